@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/IniFile.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace tabulix {
+
+// The conversion choices remembered in Config.ini, in its sections "Fichero"
+// (keys "Ruta", "Separador"), "Columnas" (one key per column name, "True" or
+// "False") and "Sumatorios" (one key per sum, its column names joined with ",").
+class ConversionSettings {
+public:
+    explicit ConversionSettings(platform::TIniFile& config) : fConfig(config) {}
+
+    QString ReadPath() const;      // default empty
+    QString ReadSeparator() const; // default ","
+    void WritePath(const QString& path);
+    void WriteSeparator(const QString& separator);
+
+    // The remembered tick of each column, read with one file access.
+    QList<bool> ReadTicks(const QStringList& columns) const;
+    // Rewrites the section "Columnas" with one "True"/"False" key per column.
+    void WriteTicks(const QStringList& columns, const QList<bool>& ticks);
+
+    // Sum names in file order, and one sum's column names.
+    QStringList ReadSumNames() const;
+    QStringList ReadSumColumns(const QString& sumName) const;
+    void AddSum(const QString& sumName); // a new sum has an empty value
+    void WriteSumColumns(const QString& sumName, const QStringList& columns);
+    void RemoveSum(const QString& sumName) noexcept;
+
+private:
+    platform::TIniFile& fConfig;
+};
+
+// A stored tick as a truth value: a number counts as true when it is not zero, the
+// words True and False count in any letter case, anything else gives def.
+bool IniTextToBool(const QString& text, bool def);
+
+// A sum's column list as stored: names joined with ","; a name holding "," or a
+// double quote is CSV-quoted so that it reads back whole. Reading splits with ",".
+QString JoinSumColumns(const QStringList& columns);
+QStringList SplitSumColumns(const QString& stored);
+
+} // namespace tabulix

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tabulix {
+
+// The separator character for the text of the separator box: "TAB" in any letter
+// case is the tab character, a single character is itself, and anything else
+// (empty, or longer) falls back to ",", so a split always has a separator.
+char32_t CsvSeparatorFromText(const QString& text);
+
+// Validation of a separator the user typed: an empty QString when it is accepted
+// (empty, one character, or TAB in any case), else "Separador no permitido".
+QString ValidateSeparatorText(const QString& text);
+
+// Splits UTF-8 lines into fields with the CSV quoting rules of the program: the
+// double quotation mark quotes, a doubled mark inside quotes stands for one, an
+// unclosed quotation takes the rest of the line, and nothing is trimmed.
+// Fields are views into the line, or into the splitter's own scratch buffer for
+// quoted fields with doubled marks; they stay valid until the next split. No
+// allocation per field: the buffers are reused from line to line.
+class CsvSplitter {
+public:
+    explicit CsvSplitter(char32_t separator);
+
+    const std::vector<std::string_view>& split(std::string_view line);
+    char32_t separator() const { return fSeparator; }
+
+private:
+    char32_t fSeparator;
+    std::string fSeparatorUtf8; // the separator as UTF-8 bytes (1 to 4)
+    std::vector<std::string_view> fFields;
+    std::string fScratch;
+};
+
+// The same split for a QString (header lines, stored sum lists): one QString per field.
+QStringList SplitCsvLine(const QString& line, char32_t separator);
+
+} // namespace tabulix

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+namespace tabulix::platform {
+
+// An INI file accessor in the manner of the Windows private-profile functions:
+// sections and keys are compared without letter case, blanks around a value are
+// dropped on reading, at most 2047 characters of a value are returned, and a
+// missing file, section or key reads as the default. There is no cache: every call
+// reads the file, so two windows or two processes see each other's writes.
+// Every write is atomic (a temporary file in the same folder, then a rename) under
+// an advisory lock, and keeps what it does not touch: other sections and keys,
+// comments, blank lines and their order. The file is UTF-8. Values are returned as
+// stored apart from the blanks around them (quotes are not stripped).
+class TIniFile {
+public:
+    using Entry = QPair<QString, QString>; // key, value
+
+    explicit TIniFile(QString fileName);
+    const QString& fileName() const { return fFileName; }
+
+    QString ReadString(const QString& section, const QString& key, const QString& def) const;
+    // The key names of a section in file order (empty for a missing section).
+    QStringList ReadSection(const QString& section) const;
+    // The keys and values of a section in file order, read with one file access.
+    QList<Entry> ReadSectionValues(const QString& section) const;
+
+    // Writes key=value; the first write creates the file and the section, a new key
+    // goes to the end of its section. Throws tabulix::Error naming the file when
+    // the write is refused.
+    void WriteString(const QString& section, const QString& key, const QString& value);
+    // Replaces the whole section with the given entries in one atomic write.
+    void ReplaceSection(const QString& section, const QList<Entry>& entries);
+    // Removes the section with its keys. Throws tabulix::Error naming the file on failure.
+    void EraseSection(const QString& section);
+    // Removes one key. Never reports a failure.
+    void DeleteKey(const QString& section, const QString& key) noexcept;
+
+private:
+    QString fFileName;
+};
+
+} // namespace tabulix::platform
