@@ -25,16 +25,26 @@ QString ValidateSeparatorText(const QString& text);
 // allocation per field: the buffers are reused from line to line.
 class CsvSplitter {
 public:
+    // A separator that is no Unicode character (a surrogate, a value past U+10FFFF) is ",".
     explicit CsvSplitter(char32_t separator);
 
     const std::vector<std::string_view>& split(std::string_view line);
     char32_t separator() const { return fSeparator; }
 
 private:
+    // Each appends one field starting at start and returns where the field ends.
+    std::size_t readPlainField(std::string_view line, std::size_t start);
+    std::size_t readQuotedField(std::string_view line, std::size_t openingMark);
+    std::size_t findSeparator(std::string_view line, std::size_t from) const;
+    bool separatorAt(std::string_view line, std::size_t position) const;
+
     char32_t fSeparator;
     std::string fSeparatorUtf8; // the separator as UTF-8 bytes (1 to 4)
     std::vector<std::string_view> fFields;
+    // Collapsed quoted fields of the current line. It is sized to the line before
+    // its first use in a split, so it never moves while views into it are handed out.
     std::string fScratch;
+    std::size_t fScratchUsed = 0;
 };
 
 // The same split for a QString (header lines, stored sum lists): one QString per field.

@@ -15,7 +15,8 @@ namespace tabulix::platform {
 // Every write is atomic (a temporary file in the same folder, then a rename) under
 // an advisory lock, and keeps what it does not touch: other sections and keys,
 // comments, blank lines and their order. The file is UTF-8. Values are returned as
-// stored apart from the blanks around them (quotes are not stripped).
+// stored apart from the blanks around them (quotes are not stripped). A line break
+// in a written value or name becomes a blank, so an entry never splits its line.
 class TIniFile {
 public:
     using Entry = QPair<QString, QString>; // key, value
@@ -39,6 +40,15 @@ public:
     void EraseSection(const QString& section);
     // Removes one key. Never reports a failure.
     void DeleteKey(const QString& section, const QString& key) noexcept;
+
+    // The form in which section and key names are compared: blanks around it
+    // dropped, line breaks as blanks, letter case folded.
+    static QString ComparableName(const QString& name);
+    // Whether key=value written with this key reads back under the same key: not
+    // when the key holds "=" (a key line ends at its first "="), nor when it starts
+    // like a comment (";", "#") or a section line ("["). Such keys are still
+    // written as given; they read back as something else or not at all.
+    static bool IsStorableKey(const QString& key);
 
 private:
     QString fFileName;

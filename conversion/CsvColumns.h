@@ -1,0 +1,35 @@
+#pragma once
+
+#include "conversion/ConversionSettings.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace tabulix {
+
+// True when the file named by the file box's text (taken unchanged) does not
+// exist; a folder does not count as a file.
+bool FileNotFound(const QString& fileBoxText);
+// The path used for opening: the file box's text without blanks around it.
+QString CsvFileName(const QString& fileBoxText);
+
+// The column names of a CSV file: its first line split with the separator,
+// exactly as split (blanks, duplicates and empty names kept). An empty file has
+// no columns. Throws tabulix::Error when the file cannot be read.
+QStringList ReadCsvHeader(const QString& path, char32_t separator);
+
+// The header's columns with their ticks, item i and tick i naming the same column.
+struct ColumnList {
+    QStringList captions;
+    QList<bool> ticks;
+
+    bool anyTicked() const;
+    QStringList tickedCaptions() const;
+};
+
+// The columns of a CSV file with the ticks remembered in Config.ini.
+ColumnList ReadColumnList(const QString& path, char32_t separator,
+                          const ConversionSettings& settings);
+
+} // namespace tabulix

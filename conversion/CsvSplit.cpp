@@ -1,0 +1,148 @@
+#include "conversion/CsvSplit.h"
+
+#include "platform/Utf8.h"
+
+#include <cstring>
+#include <optional>
+
+namespace tabulix {
+namespace {
+
+constexpr char kQuote = '"';
+// Used when the separator text gives no single character, so that every split has one.
+constexpr char32_t kFallbackSeparator = U',';
+
+// "TAB" without regard to the letter case of A to Z (and of nothing else).
+bool IsTabWord(const QString& text) {
+    static constexpr char16_t kWord[] = u"TAB";
+    if (text.size() != 3) {
+        return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c != kWord[i] && c != kWord[i] + (u'a' - u'A')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The text's one character; a surrogate pair is one character, a lone surrogate none.
+std::optional<char32_t> SingleCharacter(const QString& text) {
+    if (text.size() == 1 && !text[0].isSurrogate()) {
+        return text[0].unicode();
+    }
+    if (text.size() == 2 && text[0].isHighSurrogate() && text[1].isLowSurrogate()) {
+        return QChar::surrogateToUcs4(text[0], text[1]);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+char32_t CsvSeparatorFromText(const QString& text) {
+    if (IsTabWord(text)) {
+        return U'\t';
+    }
+    return SingleCharacter(text).value_or(kFallbackSeparator);
+}
+
+QString ValidateSeparatorText(const QString& text) {
+    if (text.isEmpty() || IsTabWord(text) || SingleCharacter(text)) {
+        return {};
+    }
+    return QStringLiteral("Separador no permitido");
+}
+
+CsvSplitter::CsvSplitter(char32_t separator)
+    : fSeparator(platform::IsUnicodeScalar(separator) ? separator : kFallbackSeparator) {
+    char bytes[4];
+    fSeparatorUtf8.assign(bytes, platform::EncodeUtf8(fSeparator, bytes));
+}
+
+const std::vector<std::string_view>& CsvSplitter::split(std::string_view line) {
+    fFields.clear();
+    fScratchUsed = 0;
+    std::size_t position = 0;
+    while (position < line.size()) {
+        position = line[position] == kQuote ? readQuotedField(line, position)
+                                            : readPlainField(line, position);
+        if (separatorAt(line, position)) {
+            position += fSeparatorUtf8.size();
+            if (position == line.size()) {
+                // A line ending in the separator ends in an empty field.
+                fFields.emplace_back(line.data() + position, 0);
+            }
+        }
+        // Otherwise text follows a closing mark directly and starts a field of its own.
+    }
+    return fFields;
+}
+
+std::size_t CsvSplitter::readPlainField(std::string_view line, std::size_t start) {
+    const std::size_t end = findSeparator(line, start);
+    fFields.emplace_back(line.data() + start, end - start);
+    return end;
+}
+
+std::size_t CsvSplitter::readQuotedField(std::string_view line, std::size_t openingMark) {
+    const char* const text = line.data();
+    const std::size_t size = line.size();
+    std::size_t from = openingMark + 1; // start of the text not yet taken into the field
+    bool collapsed = false;             // the field has had a doubled mark: it lives in fScratch
+    const std::size_t scratchStart = fScratchUsed;
+    for (;;) {
+        const auto* hit = static_cast<const char*>(std::memchr(text + from, kQuote, size - from));
+        const std::size_t mark = hit ? static_cast<std::size_t>(hit - text) : size;
+        const bool doubled = mark + 1 < size && text[mark + 1] == kQuote;
+        if (!doubled) {
+            // A closing mark, or none: an unclosed quotation takes the rest of the line.
+            if (!collapsed) {
+                fFields.emplace_back(text + from, mark - from);
+            } else {
+                std::memcpy(fScratch.data() + fScratchUsed, text + from, mark - from);
+                fScratchUsed += mark - from;
+                fFields.emplace_back(fScratch.data() + scratchStart, fScratchUsed - scratchStart);
+            }
+            return mark < size ? mark + 1 : size;
+        }
+        if (fScratch.size() < size) {
+            // Only before the line's first collapsed field, as the collapsed text of
+            // a line is never longer than the line.
+            fScratch.resize(size);
+        }
+        collapsed = true;
+        const std::size_t taken = mark + 1 - from; // the text and one mark of the pair
+        std::memcpy(fScratch.data() + fScratchUsed, text + from, taken);
+        fScratchUsed += taken;
+        from = mark + 2;
+    }
+}
+
+std::size_t CsvSplitter::findSeparator(std::string_view line, std::size_t from) const {
+    if (fSeparatorUtf8.size() == 1) {
+        const auto* hit = static_cast<const char*>(
+            std::memchr(line.data() + from, fSeparatorUtf8[0], line.size() - from));
+        return hit ? static_cast<std::size_t>(hit - line.data()) : line.size();
+    }
+    // Lines are UTF-8, so a match of the whole byte sequence is a whole character.
+    const std::size_t hit = line.find(fSeparatorUtf8, from);
+    return hit == std::string_view::npos ? line.size() : hit;
+}
+
+bool CsvSplitter::separatorAt(std::string_view line, std::size_t position) const {
+    return line.compare(position, fSeparatorUtf8.size(), fSeparatorUtf8) == 0;
+}
+
+QStringList SplitCsvLine(const QString& line, char32_t separator) {
+    const QByteArray utf8 = line.toUtf8();
+    CsvSplitter splitter(separator);
+    QStringList fields;
+    for (const std::string_view field :
+         splitter.split({utf8.constData(), static_cast<std::size_t>(utf8.size())})) {
+        fields.append(QString::fromUtf8(field.data(), static_cast<qsizetype>(field.size())));
+    }
+    return fields;
+}
+
+} // namespace tabulix

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace tabulix {
+
+// One field of the data table: its name (ToFieldName of the caption) and its
+// display label (the caption exactly as in the header).
+struct DataField {
+    QString name;
+    QString label;
+};
+
+// The fields for the ticked captions, in order. Throws tabulix::Error with a
+// Spanish message naming the columns involved when a caption has no usable name
+// (empty or only blanks) or two field names coincide without regard to case.
+std::vector<DataField> DefineFields(const QStringList& captions);
+
+// Index of the field named name (compared without letter case), or -1.
+int FindField(const std::vector<DataField>& fields, const QString& name);
+
+// The in-memory table behind the preview grid (clDatos): text values kept whole,
+// stored compactly: all of a row's values lie back to back in one arena chunk and
+// each cell costs one 32-bit end offset, so a table needs little more memory than
+// the text it holds. Rows are only appended; sorting and filtering happen outside,
+// as a permutation of row numbers.
+class DataTable {
+public:
+    DataTable();
+    ~DataTable();
+    DataTable(const DataTable&) = delete;
+    DataTable& operator=(const DataTable&) = delete;
+
+    // Discards every row and field: the table is closed.
+    void close();
+    // Defines the fields and opens the table empty. Throws as DefineFields does,
+    // leaving the table closed.
+    void open(const QStringList& captions);
+    bool isOpen() const { return fOpen; }
+
+    const std::vector<DataField>& fields() const { return fFields; }
+    int fieldCount() const { return static_cast<int>(fFields.size()); }
+    qint64 rowCount() const { return static_cast<qint64>(fRowStarts.size()); }
+
+    // Appends a row; values holds one value per field (missing ones are empty).
+    void appendRow(const std::vector<std::string_view>& values);
+    std::string_view value(qint64 row, int field) const;
+
+    // Bytes held for the rows (arena chunks and offsets), for the benchmarks.
+    size_t memoryUsed() const;
+
+private:
+    char* reserve(size_t bytes);
+
+    bool fOpen = false;
+    std::vector<DataField> fFields;
+    std::vector<std::unique_ptr<char[]>> fChunks;
+    size_t fChunkUsed = 0;
+    size_t fChunkSize = 0;
+    size_t fChunkBytes = 0;
+    std::vector<const char*> fRowStarts;
+    std::vector<quint32> fCellEnds; // per cell: end offset from its row's start
+};
+
+} // namespace tabulix

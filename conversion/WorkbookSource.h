@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <string_view>
+#include <vector>
+
+namespace tabulix {
+
+// Where the workbook takes its rows from: the preview grid's display order in the
+// window, or the CSV file streamed row by row in the command-line converter, so
+// the converter never needs to hold the whole table.
+class WorkbookRowSource {
+public:
+    virtual ~WorkbookRowSource() = default;
+    // Captions of the data columns, in sheet order (C = their count).
+    virtual QStringList captions() const = 0;
+    // Fills cells (resized to C) with the next row's values as UTF-8; a view stays
+    // valid until the next call. False when there are no more rows.
+    virtual bool nextRow(std::vector<std::string_view>& cells) = 0;
+    // Share of the work done so far, 0 to 1, for progress reports.
+    virtual double progress() const = 0;
+};
+
+// One sum column: its name (the sheet header) and its terms, each the 0-based index
+// of a data column in sheet order. A column listed twice is two terms.
+struct SumColumn {
+    QString name;
+    std::vector<int> terms;
+};
+
+} // namespace tabulix

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tabulix::platform {
+
+struct ProgramStart {
+    bool started = false;
+    QString errorText; // the reason in Spanish when not started
+};
+
+// Starts a program with normal priority, in the caller's current folder and
+// environment, in a session of its own, its standard input the null device. Without
+// wait it runs detached and outlives us; with wait the call blocks without a time
+// limit until the program ends. A program name without "/" is looked up in PATH.
+ProgramStart StartProgram(const QString& program, const QStringList& arguments, bool wait);
+
+// The same for a command line, split as a shell splits it: blanks separate the
+// words, double quotes group them (a doubled quote inside quotes is one quote).
+ProgramStart StartCommandLine(const QString& commandLine, bool wait);
+
+} // namespace tabulix::platform

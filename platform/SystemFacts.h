@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tabulix::platform {
+
+// Facts about the machine that the environment records. None of them throws: an
+// unknown fact is an empty text (or 0), so no machine can keep the program from starting.
+
+// The machine's unique id (the first line of the first readable machine-id file).
+QString ReadMachineId(const QStringList& files = {QStringLiteral("/etc/machine-id"),
+                                                  QStringLiteral("/var/lib/dbus/machine-id")});
+
+// The system's product id from os-release: "ID-VERSION_ID" (for example debian-12),
+// ID alone when there is no VERSION_ID, empty when the first readable file has no ID.
+QString ReadOsProductId(const QStringList& files = {QStringLiteral("/etc/os-release"),
+                                                    QStringLiteral("/usr/lib/os-release")});
+
+struct KernelVersion {
+    int major = 0;
+    int minor = 0;
+    int build = 0;
+};
+
+// The numbers at the start of a kernel release such as "6.1.0-18-amd64" (6, 1, 0);
+// numbers that are missing are 0.
+KernelVersion ParseKernelRelease(const QString& release);
+KernelVersion RunningKernelVersion();
+
+// The host name cut to 15 characters, the length of a NetBIOS computer name.
+QString ComputerName();
+
+// True when the system runs 64-bit programs: this is a 64-bit build or the CPU is 64-bit.
+bool IsOperatingSystem64Bit();
+
+} // namespace tabulix::platform

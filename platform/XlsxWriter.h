@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QString>
+#include <clocale>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// libxlsxwriter's types, so that users of the wrapper need not include its headers.
+struct lxw_workbook;
+struct lxw_worksheet;
+struct lxw_format;
+
+namespace tabulix::platform {
+
+// Switches the calling thread to the "C" number format while alive. libxlsxwriter
+// prints numbers with snprintf, which follows the process locale: under es_ES it
+// would write 1,5 into the XML and Excel would reject the file.
+class CNumericLocaleScope {
+public:
+    CNumericLocaleScope();
+    ~CNumericLocaleScope();
+    CNumericLocaleScope(const CNumericLocaleScope&) = delete;
+    CNumericLocaleScope& operator=(const CNumericLocaleScope&) = delete;
+
+private:
+    locale_t fPrevious = nullptr;
+};
+
+// A cell format of the workbook; owned by the workbook, valid while it lives.
+// A default-constructed format is the sheet's default one.
+class XlsxFormat {
+public:
+    XlsxFormat() = default;
+
+private:
+    friend class XlsxWorkbook;
+    friend class XlsxSheet;
+    explicit XlsxFormat(lxw_format* format) : fFormat(format) {}
+    lxw_format* fFormat = nullptr;
+};
+
+// The workbook's single worksheet. Rows must be written in ascending order (the
+// workbook streams them to a temporary file); within a row, any column order works.
+// Rows and columns are 0-based. Every call throws tabulix::Error on failure.
+class XlsxSheet {
+public:
+    // utf8 must hold at most 32,767 code points (Excel's limit per cell); an empty
+    // text writes a blank cell when a format is given, else nothing.
+    void writeText(int row, int column, std::string_view utf8, XlsxFormat format = {});
+    void writeNumber(int row, int column, double value);
+    // A formula (with or without its leading "=") and the result it stores, shown by
+    // viewers that do not recalculate.
+    void writeFormula(int row, int column, std::string_view formula, double result);
+    void writeFormula(int row, int column, std::string_view formula, std::string_view result);
+    // Width in Excel's character units; may be called after the last row.
+    void setColumnWidth(int column, double width);
+    // Keeps the first rows in view while scrolling.
+    void freezeRows(int rows);
+
+private:
+    friend class XlsxWorkbook;
+    explicit XlsxSheet(lxw_worksheet* sheet) : fSheet(sheet) {}
+    // text with a terminating NUL, as the C library needs it (reuses one buffer).
+    const char* terminated(std::string_view text, std::string& buffer);
+
+    lxw_worksheet* fSheet;
+    std::string fText;
+    std::string fResult;
+};
+
+// A new .xlsx workbook with one worksheet, written to its file by close(). Until
+// then cell data lives in temporary files in tempFolder, so memory stays small
+// whatever the number of rows. Destroying an unclosed workbook discards it and
+// writes nothing.
+class XlsxWorkbook {
+public:
+    // Throws tabulix::Error when the workbook cannot be set up.
+    XlsxWorkbook(const QString& path, const QString& tempFolder);
+    ~XlsxWorkbook();
+    XlsxWorkbook(const XlsxWorkbook&) = delete;
+    XlsxWorkbook& operator=(const XlsxWorkbook&) = delete;
+
+    XlsxSheet& sheet() { return fSheet; }
+    // A format with a solid fill and a font colour, both as 0xRRGGBB.
+    XlsxFormat addColorFormat(std::uint32_t fillRgb, std::uint32_t fontRgb);
+    // Writes the file. Throws tabulix::Error when that fails; the workbook is
+    // released either way and can no longer be used.
+    void close();
+
+private:
+    lxw_workbook* fWorkbook = nullptr;
+    XlsxSheet fSheet{nullptr};
+};
+
+} // namespace tabulix::platform
