@@ -15,15 +15,18 @@ TAppLog TAppLog::New() {
 void TAppLog::AddLog(const QString& pLog) {
     if (!fActivo)
         return;
-    const QString line = QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy HH:mm:ss")) +
-                         QStringLiteral(" ") + QStringLiteral(" == ") + pLog;
+    const QString line =
+        QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy HH:mm:ss")) +
+        QStringLiteral(" ") + QStringLiteral(" == ") + pLog;
     flog.append(line);
     // A log must never disturb the work it records: a failed write is dropped.
     if (f && f->isOpen())
         f->write((line + QLatin1Char('\n')).toUtf8());
 }
 
-void TAppLog::Clar() { flog.clear(); }
+void TAppLog::Clar() {
+    flog.clear();
+}
 
 QString TAppLog::log() const {
     QString text;
@@ -32,8 +35,12 @@ QString TAppLog::log() const {
     return text;
 }
 
-int tEntornoVars::IDUSU_Int() const { return VariantToInt(id_User); }
+int tEntornoVars::IDUSU_Int() const {
+    return VariantToInt(id_User);
+}
 
-QString tEntornoVars::IDUSU_str() const { return QString::number(IDUSU_Int()); }
+QString tEntornoVars::IDUSU_str() const {
+    return QString::number(IDUSU_Int());
+}
 
 } // namespace tabulix

@@ -36,7 +36,9 @@ QString cutAfterNumber(const QString& text, int numbers) {
     return text;
 }
 
-bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool isAsciiDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
 bool isAsciiLetterOrDigit(QChar c) {
     return isAsciiDigit(c) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
@@ -126,7 +128,9 @@ QString GetSpecialFolder(int csidl) {
     return path;
 }
 
-QString GetDesktopFolder() { return platform::SpecialFolderPath(platform::sfDesktop); }
+QString GetDesktopFolder() {
+    return platform::SpecialFolderPath(platform::sfDesktop);
+}
 
 QString ReadRegistryString(RegistryRoot root, const QString& keyPath, const QString& valueName) {
     const auto is = [](const QString& a, const QString& b) {
@@ -145,7 +149,9 @@ QString ReadRegistryString(RegistryRoot root, const QString& keyPath, const QStr
     throw Error(QStringLiteral("Name not found: %1\\%2").arg(keyPath, valueName));
 }
 
-bool IsWindows64() { return platform::IsOperatingSystem64Bit(); }
+bool IsWindows64() {
+    return platform::IsOperatingSystem64Bit();
+}
 
 QString WindowsVersionName(TDSiWindowsVersion value) {
     static const char* const names[] = {
@@ -213,8 +219,8 @@ QString MailtoAddress(const QStringList& recipients, const QString& subject, con
     addField("subject", subject);
     addField("body", withMailLineBreaks(body));
     if (!attachment.trimmed().isEmpty())
-        addField("attachment",
-                 QUrl::fromLocalFile(QFileInfo(attachment).absoluteFilePath()).toString(QUrl::FullyEncoded));
+        addField("attachment", QUrl::fromLocalFile(QFileInfo(attachment).absoluteFilePath())
+                                   .toString(QUrl::FullyEncoded));
     return address;
 }
 
@@ -311,11 +317,10 @@ void FilterFloatKey(const QString& text, QChar& key, bool controlDown,
     const QLocale locale;
     const QString decimal = locale.decimalPoint();
     const QString thousands = locale.groupSeparator();
-    const QString typed(key);
-    if (text.isEmpty() && (typed == thousands || typed == decimal))
+    if (text.isEmpty() && (QString(key) == thousands || QString(key) == decimal))
         key = QChar();
     if (!text.contains(decimal)) {
-        if (typed == thousands && !decimal.isEmpty())
+        if (QString(key) == thousands && !decimal.isEmpty())
             key = decimal[0];
     } else if (key == QLatin1Char('.') || key == QLatin1Char(',')) {
         key = QChar();
@@ -361,13 +366,18 @@ int DecimalsOfFormat(const QString& format) {
 }
 
 double RoundDecimals(int decimals, double value) {
-    const double scale = std::pow(10.0, std::abs(decimals));
+    const double scale = std::pow(10.0, std::abs(static_cast<double>(decimals)));
     const double scaled = value * scale;
+    // Past the precision of a double there is nothing left to round.
+    if (!std::isfinite(scaled))
+        return value;
     return std::trunc(scaled >= 0 ? scaled + 0.5 : scaled - 0.5) / scale;
 }
 
 double VariantToFloat(const QVariant& value) {
-    const QLocale locale;
+    QLocale locale;
+    // As a strict conversion does: a second thousands separator makes the text invalid.
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
     QString text = variantText(value);
     const QString thousands = locale.groupSeparator();
     if (const qsizetype at = text.indexOf(thousands); !thousands.isEmpty() && at >= 0)

@@ -60,6 +60,7 @@ IniDocument::Line IniDocument::ParseLine(QByteArray text, QByteArray eol) {
             line.kind = Kind::Section;
             line.nameAt = first + 1;
             line.nameEnd = close;
+            line.lookup = ComparableName(name(line));
         }
         return line;
     }

@@ -46,8 +46,9 @@ public:
     static QString ComparableName(const QString& name);
     // Whether key=value written with this key reads back under the same key: not
     // when the key holds "=" (a key line ends at its first "="), nor when it starts
-    // like a comment (";", "#") or a section line ("["). Such keys are still
-    // written as given; they read back as something else or not at all.
+    // like a comment (";", "#") or a section line ("["). WriteString and
+    // ReplaceSection refuse such keys with tabulix::Error instead of writing a line
+    // that would read back as another key or move later keys to another section.
     static bool IsStorableKey(const QString& key);
 
 private:

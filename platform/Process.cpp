@@ -7,7 +7,9 @@
 namespace tabulix::platform {
 namespace {
 
-QString quoted(const QString& text) { return QStringLiteral("«") + text + QStringLiteral("»"); }
+QString quoted(const QString& text) {
+    return QStringLiteral("«") + text + QStringLiteral("»");
+}
 
 // The executable's path, or the Spanish reason why there is none. Resolved here so
 // the user reads a clear message instead of the process library's English text.

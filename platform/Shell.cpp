@@ -13,8 +13,12 @@ bool openWithDesktop(const QString& argument) {
 
 } // namespace
 
-bool OpenUrl(const QString& url) { return openWithDesktop(url); }
+bool OpenUrl(const QString& url) {
+    return openWithDesktop(url);
+}
 
-bool OpenDocument(const QString& path) { return openWithDesktop(QFileInfo(path).absoluteFilePath()); }
+bool OpenDocument(const QString& path) {
+    return openWithDesktop(QFileInfo(path).absoluteFilePath());
+}
 
 } // namespace tabulix::platform

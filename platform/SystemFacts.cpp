@@ -31,6 +31,11 @@ QString unquote(QString value) {
 
 } // namespace
 
+QString ReadMachineId() {
+    return ReadMachineId(
+        {QStringLiteral("/etc/machine-id"), QStringLiteral("/var/lib/dbus/machine-id")});
+}
+
 QString ReadMachineId(const QStringList& files) {
     for (const QString& path : files) {
         QString text;
@@ -41,6 +46,11 @@ QString ReadMachineId(const QStringList& files) {
         }
     }
     return QString();
+}
+
+QString ReadOsProductId() {
+    return ReadOsProductId(
+        {QStringLiteral("/etc/os-release"), QStringLiteral("/usr/lib/os-release")});
 }
 
 QString ReadOsProductId(const QStringList& files) {

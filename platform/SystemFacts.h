@@ -9,13 +9,15 @@ namespace tabulix::platform {
 // unknown fact is an empty text (or 0), so no machine can keep the program from starting.
 
 // The machine's unique id (the first line of the first readable machine-id file).
-QString ReadMachineId(const QStringList& files = {QStringLiteral("/etc/machine-id"),
-                                                  QStringLiteral("/var/lib/dbus/machine-id")});
+// The lists of files are not default arguments: GCC gives QStringLiteral's lambdas
+// in default arguments of different functions one type, so one list stood for both.
+QString ReadMachineId();
+QString ReadMachineId(const QStringList& files);
 
 // The system's product id from os-release: "ID-VERSION_ID" (for example debian-12),
 // ID alone when there is no VERSION_ID, empty when the first readable file has no ID.
-QString ReadOsProductId(const QStringList& files = {QStringLiteral("/etc/os-release"),
-                                                    QStringLiteral("/usr/lib/os-release")});
+QString ReadOsProductId();
+QString ReadOsProductId(const QStringList& files);
 
 struct KernelVersion {
     int major = 0;

@@ -30,7 +30,9 @@ inline std::size_t EncodeUtf8(char32_t c, char* out) {
     return 4;
 }
 
-inline bool IsUnicodeScalar(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
+inline bool IsUnicodeScalar(char32_t c) {
+    return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+}
 
 // True when text is well-formed UTF-8: no overlong forms, no surrogates, nothing
 // past U+10FFFF, no sequence cut short.

@@ -45,9 +45,12 @@ private:
 // Rows and columns are 0-based. Every call throws tabulix::Error on failure.
 class XlsxSheet {
 public:
-    // utf8 must hold at most 32,767 code points (Excel's limit per cell); an empty
-    // text writes a blank cell when a format is given, else nothing.
-    void writeText(int row, int column, std::string_view utf8, XlsxFormat format = {});
+    // Excel's limit of characters (code points) in a cell.
+    static constexpr int kMaxTextLength = 32767;
+    // Writes text exactly as given (valid UTF-8; an invalid text throws). A text over
+    // Excel's limit is cut at a character boundary to fit, and true is returned.
+    // An empty text writes a blank cell when a format is given, else nothing.
+    bool writeText(int row, int column, std::string_view utf8, XlsxFormat format = {});
     void writeNumber(int row, int column, double value);
     // A formula (with or without its leading "=") and the result it stores, shown by
     // viewers that do not recalculate.
@@ -62,7 +65,7 @@ private:
     friend class XlsxWorkbook;
     explicit XlsxSheet(lxw_worksheet* sheet) : fSheet(sheet) {}
     // text with a terminating NUL, as the C library needs it (reuses one buffer).
-    const char* terminated(std::string_view text, std::string& buffer);
+    static const char* terminated(std::string_view text, std::string& buffer);
 
     lxw_worksheet* fSheet;
     std::string fText;

@@ -1,0 +1,111 @@
+#include "conversion/CellValue.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace tabulix {
+
+namespace {
+
+// Excel keeps 15 significant digits; it drops any further ones when it reads a number.
+constexpr int kExcelDigits = 15;
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// The parts of a decimal number text: sign, integer digits, fraction digits.
+struct DecimalText {
+    bool negative = false;
+    std::string_view integer;
+    std::string_view fraction;
+};
+
+// True when text is [+-]digits[(.|,)digits].
+bool SplitDecimal(std::string_view text, DecimalText& parts) {
+    size_t pos = 0;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+        parts.negative = text[pos] == '-';
+        ++pos;
+    }
+    const size_t integerStart = pos;
+    while (pos < text.size() && IsDigit(text[pos]))
+        ++pos;
+    parts.integer = text.substr(integerStart, pos - integerStart);
+    if (parts.integer.empty())
+        return false;
+    if (pos == text.size())
+        return true;
+    if (text[pos] != '.' && text[pos] != ',')
+        return false;
+    const size_t fractionStart = ++pos;
+    while (pos < text.size() && IsDigit(text[pos]))
+        ++pos;
+    parts.fraction = text.substr(fractionStart, pos - fractionStart);
+    return !parts.fraction.empty() && pos == text.size();
+}
+
+// The value of the parts as Excel reads it: significant digits past the 15th become
+// zeros. Parsed with from_chars, so the process locale plays no part.
+double DecimalValue(const DecimalText& parts) {
+    // Plain numbers fit the local buffer; only long digit runs kept as text need more.
+    char local[32];
+    std::string heap;
+    const size_t length = parts.integer.size() + parts.fraction.size() + 1;
+    char* digits = local;
+    if (length > sizeof local) {
+        heap.resize(length);
+        digits = heap.data();
+    }
+    size_t size = 0;
+    int significant = 0;
+    auto append = [&](char digit) {
+        if (significant > 0 || digit != '0')
+            ++significant;
+        digits[size++] = significant > kExcelDigits ? '0' : digit;
+    };
+    for (char digit : parts.integer)
+        append(digit);
+    if (!parts.fraction.empty()) {
+        digits[size++] = '.';
+        for (char digit : parts.fraction)
+            append(digit);
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(digits, digits + size, value);
+    if (error != std::errc() || end != digits + size || !std::isfinite(value))
+        return std::numeric_limits<double>::quiet_NaN();
+    // + 0.0 turns -0 into 0, as Excel has no negative zero.
+    return (parts.negative ? -value : value) + 0.0;
+}
+
+} // namespace
+
+CellValue ClassifyCellValue(std::string_view utf8) {
+    if (utf8.empty())
+        return {};
+    DecimalText parts;
+    if (!SplitDecimal(TrimBlanks(utf8), parts))
+        return {CellKind::ckText, std::numeric_limits<double>::quiet_NaN()};
+    const bool leadingZero = parts.integer.size() > 1 && parts.integer.front() == '0';
+    const bool tooManyDigits = parts.integer.size() + parts.fraction.size() > kExcelDigits;
+    const double value = DecimalValue(parts);
+    if (leadingZero || tooManyDigits)
+        return {CellKind::ckText, value};
+    return {CellKind::ckNumber, value};
+}
+
+} // namespace tabulix

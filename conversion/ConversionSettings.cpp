@@ -1,0 +1,139 @@
+#include "conversion/ConversionSettings.h"
+
+#include "conversion/CsvSplit.h"
+#include "platform/Error.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <cmath>
+
+namespace tabulix {
+
+namespace {
+
+const QString kFichero = QStringLiteral("Fichero");
+const QString kRuta = QStringLiteral("Ruta");
+const QString kSeparador = QStringLiteral("Separador");
+const QString kColumnas = QStringLiteral("Columnas");
+const QString kSumatorios = QStringLiteral("Sumatorios");
+
+// Longer stored values are cut on reading, which would change a sum's columns.
+constexpr qsizetype kMaxStoredLength = 2047;
+
+bool NeedsQuoting(const QString& name) {
+    // Blanks around a name would be dropped with those around the stored value, and
+    // a lone empty name would read back as no name at all.
+    return name.isEmpty() || name.contains(u',') || name.contains(u'"') ||
+           name.front().isSpace() || name.back().isSpace();
+}
+
+} // namespace
+
+bool IniTextToBool(const QString& text, bool def) {
+    bool isNumber = false;
+    const double number = text.toDouble(&isNumber);
+    if (isNumber && std::isfinite(number))
+        return number != 0;
+    if (text.compare(u"true", Qt::CaseInsensitive) == 0)
+        return true;
+    if (text.compare(u"false", Qt::CaseInsensitive) == 0)
+        return false;
+    return def;
+}
+
+QString JoinSumColumns(const QStringList& columns) {
+    QStringList parts;
+    parts.reserve(columns.size());
+    for (const QString& name : columns) {
+        if (NeedsQuoting(name)) {
+            QString quoted = name;
+            quoted.replace(u'"', QStringLiteral("\"\""));
+            parts.append(u'"' + quoted + u'"');
+        } else {
+            parts.append(name);
+        }
+    }
+    return parts.join(u',');
+}
+
+QStringList SplitSumColumns(const QString& stored) {
+    if (stored.isEmpty())
+        return {};
+    // Lists are always written with ",", whatever separator the CSV file uses.
+    return SplitCsvLine(stored, U',');
+}
+
+QString ConversionSettings::ReadPath() const { return fConfig.ReadString(kFichero, kRuta, {}); }
+
+QString ConversionSettings::ReadSeparator() const {
+    return fConfig.ReadString(kFichero, kSeparador, QStringLiteral(","));
+}
+
+void ConversionSettings::WritePath(const QString& path) {
+    fConfig.WriteString(kFichero, kRuta, path);
+}
+
+void ConversionSettings::WriteSeparator(const QString& separator) {
+    fConfig.WriteString(kFichero, kSeparador, separator);
+}
+
+QList<bool> ConversionSettings::ReadTicks(const QStringList& columns) const {
+    QHash<QString, QString> stored;
+    for (const platform::TIniFile::Entry& entry : fConfig.ReadSectionValues(kColumnas))
+        stored.insert(platform::TIniFile::ComparableName(entry.first), entry.second);
+    QList<bool> ticks;
+    ticks.reserve(columns.size());
+    for (const QString& column : columns) {
+        const auto found = stored.constFind(platform::TIniFile::ComparableName(column));
+        ticks.append(found != stored.cend() && IniTextToBool(*found, false));
+    }
+    return ticks;
+}
+
+void ConversionSettings::WriteTicks(const QStringList& columns, const QList<bool>& ticks) {
+    QList<platform::TIniFile::Entry> entries;
+    entries.reserve(columns.size());
+    QSet<QString> written;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        // A name that cannot be a key has no tick to remember; names that differ only
+        // in letter case share one key, and the first of them keeps it.
+        if (!platform::TIniFile::IsStorableKey(columns[i]))
+            continue;
+        const QString lookup = platform::TIniFile::ComparableName(columns[i]);
+        if (written.contains(lookup))
+            continue;
+        written.insert(lookup);
+        entries.append({columns[i], ticks.value(i) ? QStringLiteral("True")
+                                                   : QStringLiteral("False")});
+    }
+    fConfig.ReplaceSection(kColumnas, entries);
+}
+
+QStringList ConversionSettings::ReadSumNames() const { return fConfig.ReadSection(kSumatorios); }
+
+QStringList ConversionSettings::ReadSumColumns(const QString& sumName) const {
+    return SplitSumColumns(fConfig.ReadString(kSumatorios, sumName, {}));
+}
+
+void ConversionSettings::AddSum(const QString& sumName) {
+    fConfig.WriteString(kSumatorios, sumName, {});
+}
+
+void ConversionSettings::WriteSumColumns(const QString& sumName, const QStringList& columns) {
+    const QString stored = JoinSumColumns(columns);
+    if (stored.size() > kMaxStoredLength) {
+        throw Error(QStringLiteral("El sumatorio «%1» tiene demasiadas columnas: sus nombres "
+                                   "ocupan %2 caracteres y solo se pueden guardar %3.")
+                        .arg(sumName)
+                        .arg(stored.size())
+                        .arg(kMaxStoredLength));
+    }
+    fConfig.WriteString(kSumatorios, sumName, stored);
+}
+
+void ConversionSettings::RemoveSum(const QString& sumName) noexcept {
+    fConfig.DeleteKey(kSumatorios, sumName);
+}
+
+} // namespace tabulix

@@ -1,0 +1,262 @@
+#include "conversion/WorkbookWriter.h"
+
+#include "conversion/CellValue.h"
+#include "conversion/RangeStyles.h"
+#include "environment/ekEntornoFunc.h"
+#include "platform/Error.h"
+#include "platform/PendingFile.h"
+#include "platform/XlsxWriter.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace tabulix {
+
+namespace {
+
+constexpr int kDataHeaderStyle = 0;
+constexpr int kSumHeaderStyle = 6;
+// How often progress is reported: by cells rather than rows, so that wide sheets
+// report as often as narrow ones.
+constexpr qint64 kCellsPerProgress = 65536;
+constexpr std::string_view kValueError = "#VALUE!";
+
+// The formula of one sum for any row, =B2+D2 in row 2: built once, and per row only
+// the row number goes in between its pieces ("=B", "+D", "").
+class SumFormula {
+public:
+    explicit SumFormula(const std::vector<int>& terms) {
+        for (size_t i = 0; i < terms.size(); ++i)
+            fPieces.push_back((i == 0 ? "=" : "+") + ColumnLetters(terms[i] + 1).toStdString());
+        if (!fPieces.empty())
+            fPieces.emplace_back();
+    }
+    bool empty() const { return fPieces.empty(); }
+
+    // The formula for a 1-based sheet row (rowText its decimal digits), in buffer.
+    std::string_view forRow(std::string_view rowText, std::string& buffer) const {
+        buffer.assign(fPieces.front());
+        for (size_t i = 1; i < fPieces.size(); ++i) {
+            buffer.append(rowText);
+            buffer.append(fPieces[i]);
+        }
+        return buffer;
+    }
+
+private:
+    std::vector<std::string> fPieces;
+};
+
+// The widths Excel's auto-fit would give: the longest text of each column, header
+// included, as it displays. Counted in code points, the unit of Excel's widths.
+class ColumnWidths {
+public:
+    explicit ColumnWidths(int columns) : fChars(size_t(columns), 0) {}
+
+    void noteText(int column, std::string_view utf8) {
+        int& widest = fChars[size_t(column)];
+        // A text has at most as many code points as bytes: most need no counting.
+        if (widest >= kCharsForMaxWidth || utf8.size() <= size_t(widest))
+            return;
+        widest = std::max(widest, CodePoints(utf8));
+    }
+    void noteNumber(int column, double value) {
+        int& widest = fChars[size_t(column)];
+        if (widest < kGeneralMaxChars)
+            widest = std::max(widest, DisplayedChars(value));
+    }
+    void apply(platform::XlsxSheet& sheet) const {
+        for (size_t column = 0; column < fChars.size(); ++column) {
+            // An empty column keeps Excel's default width, as auto-fit leaves it.
+            if (fChars[column] > 0)
+                sheet.setColumnWidth(int(column), Width(fChars[column]));
+        }
+    }
+
+private:
+    // Excel's widest column, and the characters that reach it.
+    static constexpr double kMaxWidth = 255;
+    static constexpr double kCharWidth = 1.1;
+    static constexpr double kPadding = 1.5;
+    static constexpr int kCharsForMaxWidth = int((kMaxWidth - kPadding) / kCharWidth) + 1;
+    // The General format shows at most 11 characters of a number (1.23457E+14).
+    static constexpr int kGeneralMaxChars = 11;
+
+    static double Width(int chars) { return std::min(kMaxWidth, chars * kCharWidth + kPadding); }
+    static int CodePoints(std::string_view utf8) {
+        return int(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        }));
+    }
+    static int DisplayedChars(double value) {
+        char text[32];
+        const auto result = std::to_chars(text, text + sizeof text, value);
+        return std::min(int(result.ptr - text), kGeneralMaxChars);
+    }
+
+    std::vector<int> fChars;
+};
+
+void CheckColumns(int dataColumns, const std::vector<SumColumn>& sums) {
+    const qint64 columns = qint64(dataColumns) + qint64(sums.size());
+    if (columns == 0)
+        throw Error(QStringLiteral("No hay ninguna columna que pasar a Excel."));
+    if (columns > kMaxSheetColumns)
+        throw Error(QStringLiteral("El libro tendría %1 columnas y una hoja de Excel admite como "
+                                   "máximo %2. Desmarque columnas o quite sumatorios.")
+                        .arg(columns)
+                        .arg(kMaxSheetColumns));
+    for (const SumColumn& sum : sums)
+        for (int term : sum.terms)
+            if (term < 0 || term >= dataColumns)
+                throw Error(QStringLiteral("El sumatorio «%1» se refiere a una columna que no "
+                                           "está en la hoja.")
+                                .arg(sum.name));
+}
+
+// Fills the sheet row by row, in the order the description of the sheet gives.
+class SheetFiller {
+public:
+    SheetFiller(platform::XlsxWorkbook& workbook, int dataColumns,
+                const std::vector<SumColumn>& sums)
+        : fWorkbook(workbook), fSheet(workbook.sheet()), fDataColumns(dataColumns), fSums(sums),
+          fWidths(dataColumns + int(sums.size())), fValues(size_t(dataColumns)) {
+        fFormulas.reserve(sums.size());
+        for (const SumColumn& sum : sums)
+            fFormulas.emplace_back(sum.terms);
+    }
+
+    void writeHeader(const QStringList& captions) {
+        const int sumCount = int(fSums.size());
+        HeaderFormats formats(fWorkbook, fDataColumns + sumCount);
+        SetRangeStyle(formats, {0, fDataColumns - 1}, kDataHeaderStyle);
+        SetRangeStyle(formats, {fDataColumns, fDataColumns + sumCount - 1}, kSumHeaderStyle);
+        for (int column = 0; column < fDataColumns; ++column)
+            writeText(0, column, captions[column].toStdString(), formats.at(column));
+        for (int i = 0; i < sumCount; ++i)
+            writeText(0, fDataColumns + i, fSums[size_t(i)].name.toStdString(),
+                      formats.at(fDataColumns + i));
+    }
+
+    void writeRow(int row, const std::vector<std::string_view>& cells) {
+        for (int column = 0; column < fDataColumns; ++column) {
+            const std::string_view value = cells[size_t(column)];
+            CellValue& typed = fValues[size_t(column)];
+            typed = ClassifyCellValue(value);
+            if (typed.kind == CellKind::ckNumber) {
+                fSheet.writeNumber(row, column, typed.number);
+                fWidths.noteNumber(column, typed.number);
+            } else if (typed.kind == CellKind::ckText) {
+                writeText(row, column, value);
+            }
+        }
+        if (!fFormulas.empty())
+            writeSums(row);
+    }
+
+    void finish() {
+        fWidths.apply(fSheet);
+        fSheet.freezeRows(1);
+    }
+
+    qint64 cutCells() const { return fCutCells; }
+
+private:
+    void writeText(int row, int column, std::string_view utf8, platform::XlsxFormat format = {}) {
+        if (fSheet.writeText(row, column, utf8, format))
+            ++fCutCells;
+        fWidths.noteText(column, utf8);
+    }
+
+    void writeSums(int row) {
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, row + 1).ptr;
+        const std::string_view rowText(digits, size_t(end - digits));
+        for (size_t i = 0; i < fFormulas.size(); ++i) {
+            if (fFormulas[i].empty())
+                continue;
+            const int column = fDataColumns + int(i);
+            const std::string_view formula = fFormulas[i].forRow(rowText, fFormulaText);
+            const double result = sumOf(fSums[i].terms);
+            if (std::isnan(result)) {
+                fSheet.writeFormula(row, column, formula, kValueError);
+                fWidths.noteText(column, kValueError);
+            } else {
+                fSheet.writeFormula(row, column, formula, result);
+                fWidths.noteNumber(column, result);
+            }
+        }
+    }
+
+    // What Excel computes for the sum in the current row: empty cells count 0, and
+    // a text that is no number makes the result #VALUE! (NaN here).
+    double sumOf(const std::vector<int>& terms) const {
+        double total = 0;
+        for (int term : terms) {
+            const CellValue& value = fValues[size_t(term)];
+            if (value.kind != CellKind::ckEmpty)
+                total += value.number;
+        }
+        return total + 0.0;
+    }
+
+    platform::XlsxWorkbook& fWorkbook;
+    platform::XlsxSheet& fSheet;
+    const int fDataColumns;
+    const std::vector<SumColumn>& fSums;
+    std::vector<SumFormula> fFormulas;
+    ColumnWidths fWidths;
+    std::vector<CellValue> fValues; // the current row's data cells, typed
+    std::string fFormulaText;
+    qint64 fCutCells = 0;
+};
+
+} // namespace
+
+WorkbookReport WriteWorkbook(const QString& outputPath, WorkbookRowSource& source,
+                             const std::vector<SumColumn>& sums,
+                             const std::function<void(double)>& progress) {
+    const QStringList captions = source.captions();
+    const int dataColumns = int(captions.size());
+    CheckColumns(dataColumns, sums);
+    const qint64 cellsPerRow = dataColumns + qint64(sums.size());
+
+    platform::PendingFile output(outputPath);
+    WorkbookReport report;
+    {
+        platform::XlsxWorkbook workbook(output.temporaryPath(), output.folder());
+        SheetFiller filler(workbook, dataColumns, sums);
+        filler.writeHeader(captions);
+
+        std::vector<std::string_view> cells;
+        qint64 cellsSinceProgress = 0;
+        while (source.nextRow(cells)) {
+            const qint64 row = report.dataRows + 1;
+            if (row >= kMaxSheetRows)
+                throw Error(QStringLiteral("Los datos tienen más filas de las que admite una hoja "
+                                           "de Excel (%1 con la cabecera). Filtre las filas o "
+                                           "divida el fichero.")
+                                .arg(QLocale(QLocale::Spanish).toString(kMaxSheetRows)));
+            cells.resize(size_t(dataColumns));
+            filler.writeRow(int(row), cells);
+            ++report.dataRows;
+            cellsSinceProgress += cellsPerRow;
+            if (progress && cellsSinceProgress >= kCellsPerProgress) {
+                cellsSinceProgress = 0;
+                progress(source.progress());
+            }
+        }
+        filler.finish();
+        report.cutCells = filler.cutCells();
+        if (progress)
+            progress(source.progress());
+        workbook.close();
+    }
+    output.commit();
+    return report;
+}
+
+} // namespace tabulix

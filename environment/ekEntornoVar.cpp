@@ -1,0 +1,73 @@
+#include "environment/ekEntornoVar.h"
+
+#include "environment/ekEntornoFunc.h"
+#include "platform/SpecialFolders.h"
+#include "platform/SystemFacts.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace tabulix {
+
+tSoftware Software;
+tSystem SystemInfo;
+tEntornoVars EntornoVars;
+
+void InitEntorno() {
+    InitEntorno(QCoreApplication::applicationFilePath());
+}
+
+void InitEntorno(const QString& executablePath) {
+    const QFileInfo executable(executablePath);
+    Software.Directory = AddBackslash(executable.absolutePath());
+    Software.DirExe = executable.absoluteFilePath();
+    Software.VerFull = ReadVersionString(QStringLiteral("FileVersion"), Software.DirExe);
+    Software.VerUser = ReadVersionString(QStringLiteral("UserVersion"), Software.DirExe);
+
+    Software.DirConfig = Software.Directory + QStringLiteral("Config.ini");
+    Software.Config = std::make_unique<platform::TIniFile>(Software.DirConfig);
+
+    Software.DirLocal =
+        AddBackslash(GetSpecialFolder(platform::sfProfile)) + QStringLiteral("Morvasen/");
+    Software.DirAppLocal = Software.DirLocal + Software.Title + QLatin1Char('/');
+    // Unchecked: a folder that cannot be made shows up where something is written to it.
+    QDir().mkpath(Software.DirAppLocal);
+    Software.DirSettings = Software.DirAppLocal + QStringLiteral("Settings.ini");
+    Software.Settings = std::make_unique<platform::TIniFile>(Software.DirSettings);
+    Software.DirAppLocalTemp = Software.DirAppLocal + QStringLiteral("Temp/");
+    QDir().mkpath(Software.DirAppLocalTemp);
+
+    SystemInfo.DesktopDir = GetDesktopFolder();
+    Software.Estilo.Estilo = seNativo;
+    EntornoVars.id_User = QVariant();
+
+    SystemInfo.WindowsID =
+        ReadRegistryString(RegistryRoot::LocalMachine,
+                           QStringLiteral("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion"),
+                           QStringLiteral("ProductId"));
+    SystemInfo.MachineGuid = ReadRegistryString(RegistryRoot::LocalMachine,
+                                                QStringLiteral("Software\\Microsoft\\Cryptography"),
+                                                QStringLiteral("MachineGuid"));
+    SystemInfo.Computer_Name = platform::ComputerName();
+
+    // The classification knows only Windows systems.
+    SystemInfo.WindowsVer = wvUnknown;
+    SystemInfo.WindowsVer_Desc = WindowsVersionName(SystemInfo.WindowsVer);
+    if (IsWindows64()) {
+        SystemInfo.WindowsPlataform = wp64;
+        SystemInfo.WindowsVer_Desc += QStringLiteral(" 64b");
+    } else {
+        SystemInfo.WindowsPlataform = wp32;
+        SystemInfo.WindowsVer_Desc += QStringLiteral(" 32b");
+    }
+    const platform::KernelVersion kernel = platform::RunningKernelVersion();
+    SystemInfo.WindowsVer_Desc +=
+        QStringLiteral(" [%1-%2-%3]").arg(kernel.major).arg(kernel.minor).arg(kernel.build);
+    if (SystemInfo.WindowsVer != wvWinXP)
+        SystemInfo.IP_Local = GetLocalIP();
+
+    EntornoVars.AppLog = TAppLog::New();
+}
+
+} // namespace tabulix

@@ -1,0 +1,68 @@
+#include "platform/PendingFile.h"
+
+#include "platform/Error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstdio>
+
+namespace tabulix::platform {
+
+namespace {
+
+// A hidden name, short enough for any folder whatever the destination's name.
+QString TemporaryName() {
+    return QStringLiteral(".tabulix-%1.tmp")
+        .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
+PendingFile::PendingFile(const QString& destination) {
+    const QFileInfo info(destination);
+    fDestination = info.absoluteFilePath();
+    fFolder = info.absolutePath();
+    if (!QFileInfo(fFolder).isDir())
+        throw Error(
+            QStringLiteral("No existe la carpeta «%1».").arg(QDir::toNativeSeparators(fFolder)));
+    if (info.isDir())
+        throw Error(QStringLiteral("«%1» es una carpeta, no un fichero.")
+                        .arg(QDir::toNativeSeparators(fDestination)));
+    // NewOnly refuses a name that exists, so two writers never share a file; the
+    // file gets the usual permissions (umask), as the final file should.
+    constexpr int kAttempts = 16;
+    QString reason;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        QFile file(QDir(fFolder).filePath(TemporaryName()));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            fTemporaryPath = file.fileName();
+            return;
+        }
+        reason = file.errorString();
+        if (file.exists())
+            continue;
+        break;
+    }
+    throw Error(QStringLiteral("No se puede crear un fichero en la carpeta «%1»: %2")
+                    .arg(QDir::toNativeSeparators(fFolder), reason));
+}
+
+PendingFile::~PendingFile() {
+    if (!fCommitted)
+        QFile::remove(fTemporaryPath);
+}
+
+void PendingFile::commit() {
+    // rename() replaces the destination atomically; QFile::rename would refuse an
+    // existing file, and removing it first could lose it.
+    if (std::rename(QFile::encodeName(fTemporaryPath).constData(),
+                    QFile::encodeName(fDestination).constData()) != 0)
+        throw Error(QStringLiteral("No se puede guardar el fichero «%1»: %2")
+                        .arg(QDir::toNativeSeparators(fDestination), qt_error_string(errno)));
+    fCommitted = true;
+}
+
+} // namespace tabulix::platform

@@ -1,0 +1,443 @@
+#include "platform/TextFileReader.h"
+
+#include "platform/Error.h"
+#include "platform/Utf8.h"
+
+#include <QFile>
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tabulix::platform {
+namespace {
+
+constexpr char kLineFeed = '\n';
+constexpr char kCarriageReturn = '\r';
+constexpr char kEndOfFile = '\x1A'; // Ctrl-Z
+
+// Windows-1252 where it differs from Latin-1, bytes 0x80 to 0x9F. The five bytes
+// the code page leaves undefined keep their own value, as Windows does.
+constexpr char16_t kWindows1252From80[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+struct Utf8Bytes {
+    std::uint8_t size = 0;
+    char bytes[3] = {};
+};
+
+// The UTF-8 form of every Windows-1252 byte, so a line converts with one lookup a byte.
+constexpr std::array<Utf8Bytes, 256> kWindows1252ToUtf8 = [] {
+    std::array<Utf8Bytes, 256> table{};
+    for (int byte = 0; byte < 256; ++byte) {
+        const char32_t c = byte >= 0x80 && byte <= 0x9F ? kWindows1252From80[byte - 0x80]
+                                                        : static_cast<char32_t>(byte);
+        Utf8Bytes& entry = table[static_cast<std::size_t>(byte)];
+        if (c < 0x80) {
+            entry.size = 1;
+            entry.bytes[0] = static_cast<char>(c);
+        } else if (c < 0x800) {
+            entry.size = 2;
+            entry.bytes[0] = static_cast<char>(0xC0 | (c >> 6));
+            entry.bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            entry.size = 3;
+            entry.bytes[0] = static_cast<char>(0xE0 | (c >> 12));
+            entry.bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            entry.bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return table;
+}();
+
+// Index of the first LF, CR or Ctrl-Z in data[from, to), or to when there is none.
+// Eight bytes at a time: a byte equal to the target makes a zero byte of the xor,
+// and the lowest flagged byte of the classic zero-byte test is always a true one.
+std::size_t FindLineBreak(const char* data, std::size_t from, std::size_t to) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    const auto zeroBytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighBits; };
+    std::size_t i = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= to; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, data + i, 8);
+            const std::uint64_t hits = zeroBytes(word ^ (kOnes * kLineFeed)) |
+                                       zeroBytes(word ^ (kOnes * kCarriageReturn)) |
+                                       zeroBytes(word ^ (kOnes * kEndOfFile));
+            if (hits != 0) {
+                return i + static_cast<std::size_t>(std::countr_zero(hits)) / 8;
+            }
+        }
+    }
+    for (; i < to; ++i) {
+        const char c = data[i];
+        if (c == kLineFeed || c == kCarriageReturn || c == kEndOfFile) {
+            return i;
+        }
+    }
+    return to;
+}
+
+// UTF-16 to UTF-8, block by block: a byte or a high surrogate left over at the end
+// of one block is completed by the next. Unpaired surrogates, which UTF-8 cannot
+// hold, and an odd last byte become U+FFFD.
+class Utf16ToUtf8 {
+public:
+    void setBigEndian(bool bigEndian) { fBigEndian = bigEndian; }
+
+    // The most bytes convert() writes for size bytes of input.
+    static std::size_t maxOutput(std::size_t size) { return (size / 2 + 1) * 3 + 4; }
+
+    std::size_t convert(const char* in, std::size_t size, char* out) {
+        char* const start = out;
+        for (std::size_t i = 0; i < size; ++i) {
+            const auto byte = static_cast<unsigned char>(in[i]);
+            if (fPendingByte < 0) {
+                fPendingByte = byte;
+                continue;
+            }
+            const auto unit = static_cast<char16_t>(fBigEndian ? (fPendingByte << 8) | byte
+                                                               : (byte << 8) | fPendingByte);
+            fPendingByte = -1;
+            out += put(unit, out);
+        }
+        return static_cast<std::size_t>(out - start);
+    }
+
+    std::size_t finish(char* out) {
+        std::size_t written = 0;
+        if (fPendingHigh != 0 || fPendingByte >= 0) {
+            written = EncodeUtf8(kReplacement, out);
+        }
+        fPendingHigh = 0;
+        fPendingByte = -1;
+        return written;
+    }
+
+private:
+    static constexpr char32_t kReplacement = 0xFFFD;
+
+    std::size_t put(char16_t unit, char* out) {
+        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+        std::size_t written = 0;
+        if (fPendingHigh != 0) {
+            if (low) {
+                const char32_t c =
+                    0x10000 + ((char32_t(fPendingHigh) - 0xD800) << 10) + (char32_t(unit) - 0xDC00);
+                fPendingHigh = 0;
+                return EncodeUtf8(c, out);
+            }
+            written = EncodeUtf8(kReplacement, out);
+            fPendingHigh = 0;
+        }
+        if (high) {
+            fPendingHigh = unit;
+            return written;
+        }
+        return written + EncodeUtf8(low ? kReplacement : char32_t(unit), out + written);
+    }
+
+    bool fBigEndian = false;
+    int fPendingByte = -1;
+    char16_t fPendingHigh = 0;
+};
+
+QString ReasonText(int error) {
+    switch (error) {
+    case ENOENT:
+        return QStringLiteral("no existe");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("no hay permiso para leerlo");
+    case EISDIR:
+        return QStringLiteral("es una carpeta, no un fichero");
+    case ENOTDIR:
+        return QStringLiteral("una parte de la ruta no es una carpeta");
+    case ENAMETOOLONG:
+        return QStringLiteral("la ruta es demasiado larga");
+    case ELOOP:
+        return QStringLiteral("la ruta tiene demasiados enlaces simbólicos");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("hay demasiados ficheros abiertos");
+    case EBUSY:
+    case ETXTBSY:
+        return QStringLiteral("el fichero está en uso");
+    case EIO:
+        return QStringLiteral("error de entrada/salida del disco");
+    default:
+        return QStringLiteral("error del sistema %1 (%2)")
+            .arg(error)
+            .arg(QString::fromLocal8Bit(std::strerror(error)));
+    }
+}
+
+enum class Encoding { PerLine, Utf16LittleEndian, Utf16BigEndian };
+
+} // namespace
+
+struct TextFileReader::Impl {
+    Impl(const QString& path, qsizetype blockSize);
+    ~Impl();
+
+    [[noreturn]] void throwOpenError(const QString& reason) const;
+    std::size_t readSome(char* destination, std::size_t size);
+    bool fill();
+    void detectEncoding();
+    void finish();
+    std::string_view takeLine(std::size_t stop);
+    std::string_view decode(std::string_view bytes);
+
+    QString path;
+    std::size_t blockSize;
+    int fd = -1;
+    qint64 size = 0;
+    qint64 rawBytesRead = 0;
+    bool sourceDrained = false; // read() has reported the end of the file
+    bool finished = false;      // no line is left: end of the text, or a Ctrl-Z
+    bool skipLineFeed = false;  // the last line ended in CR: a LF right after it is that line end
+    Encoding encoding = Encoding::PerLine;
+    std::vector<char> buffer; // text not yet handed out is [begin, end)
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::vector<char> raw; // one block of UTF-16 before transcoding
+    Utf16ToUtf8 transcoder;
+    std::string converted; // a Windows-1252 line in UTF-8
+};
+
+TextFileReader::Impl::Impl(const QString& filePath, qsizetype requestedBlockSize)
+    : path(filePath),
+      blockSize(static_cast<std::size_t>(std::max<qsizetype>(requestedBlockSize, 1))) {
+    if (path.isEmpty()) {
+        throwOpenError(QStringLiteral("no se ha indicado ningún fichero"));
+    }
+    // Non-blocking only for the open itself, so that a named pipe without a writer
+    // cannot hang the program; it is refused just below.
+    fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        throwOpenError(ReasonText(errno));
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throwOpenError(ReasonText(error));
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(fd);
+        throwOpenError(S_ISDIR(status.st_mode) ? ReasonText(EISDIR)
+                                               : QStringLiteral("no es un fichero normal"));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    size = status.st_size;
+    try {
+        detectEncoding();
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+}
+
+TextFileReader::Impl::~Impl() {
+    if (fd >= 0) {
+        ::close(fd);
+    }
+}
+
+void TextFileReader::Impl::throwOpenError(const QString& reason) const {
+    throw Error(QStringLiteral("No se puede abrir el fichero «%1»: %2").arg(path, reason));
+}
+
+std::size_t TextFileReader::Impl::readSome(char* destination, std::size_t count) {
+    for (;;) {
+        const ssize_t got = ::read(fd, destination, count);
+        if (got >= 0) {
+            rawBytesRead += got;
+            return static_cast<std::size_t>(got);
+        }
+        if (errno != EINTR) {
+            throw Error(
+                QStringLiteral("Error al leer el fichero «%1»: %2").arg(path, ReasonText(errno)));
+        }
+    }
+}
+
+// Appends more text at end, first moving the unread text to the front and growing
+// the buffer when a long line fills it. False when the file has no more text.
+bool TextFileReader::Impl::fill() {
+    if (sourceDrained) {
+        return false;
+    }
+    if (begin > 0) {
+        std::memmove(buffer.data(), buffer.data() + begin, end - begin);
+        end -= begin;
+        begin = 0;
+    }
+    const std::size_t room =
+        encoding == Encoding::PerLine ? blockSize : Utf16ToUtf8::maxOutput(blockSize);
+    if (buffer.size() - end < room) {
+        buffer.resize(end + std::max(room, end)); // doubling keeps long lines linear
+    }
+    if (encoding == Encoding::PerLine) {
+        const std::size_t got = readSome(buffer.data() + end, blockSize);
+        end += got;
+        sourceDrained = got == 0;
+        return got > 0;
+    }
+    for (;;) {
+        const std::size_t got = readSome(raw.data(), blockSize);
+        const std::size_t written = got > 0
+                                        ? transcoder.convert(raw.data(), got, buffer.data() + end)
+                                        : transcoder.finish(buffer.data() + end);
+        end += written;
+        if (got == 0) {
+            sourceDrained = true;
+            return written > 0;
+        }
+        if (written > 0) {
+            return true;
+        }
+    }
+}
+
+void TextFileReader::Impl::detectEncoding() {
+    while (end < 3 && fill()) {
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(buffer.data());
+    if (end >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+        begin = 3;
+        return;
+    }
+    const bool littleEndian = end >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
+    const bool bigEndian = end >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF;
+    if (!littleEndian && !bigEndian) {
+        return;
+    }
+    encoding = bigEndian ? Encoding::Utf16BigEndian : Encoding::Utf16LittleEndian;
+    transcoder.setBigEndian(bigEndian);
+    raw.resize(std::max(blockSize, end));
+    const std::size_t pending = end - 2;
+    std::memcpy(raw.data(), buffer.data() + 2, pending);
+    buffer.assign(Utf16ToUtf8::maxOutput(std::max(blockSize, pending)), '\0');
+    begin = 0;
+    end = transcoder.convert(raw.data(), pending, buffer.data());
+    if (sourceDrained) {
+        end += transcoder.finish(buffer.data() + end);
+    }
+}
+
+void TextFileReader::Impl::finish() {
+    finished = true;
+    begin = end = 0;
+}
+
+// Hands out [begin, stop) and moves past the line end at stop, if there is one.
+std::string_view TextFileReader::Impl::takeLine(std::size_t stop) {
+    const std::string_view bytes(buffer.data() + begin, stop - begin);
+    if (stop == end) {
+        begin = end;
+    } else {
+        const char lineEnd = buffer[stop];
+        begin = stop + 1;
+        if (lineEnd == kCarriageReturn) {
+            skipLineFeed = true;
+        } else if (lineEnd == kEndOfFile) {
+            finish();
+        }
+    }
+    return decode(bytes);
+}
+
+std::string_view TextFileReader::Impl::decode(std::string_view bytes) {
+    if (encoding != Encoding::PerLine || IsValidUtf8(bytes)) {
+        return bytes;
+    }
+    if (converted.size() < bytes.size() * 3) {
+        converted.resize(bytes.size() * 3);
+    }
+    char* out = converted.data();
+    for (const char byte : bytes) {
+        const Utf8Bytes& utf8 = kWindows1252ToUtf8[static_cast<unsigned char>(byte)];
+        std::memcpy(out, utf8.bytes, 3); // fixed size: cheaper than a variable copy
+        out += utf8.size;
+    }
+    return {converted.data(), static_cast<std::size_t>(out - converted.data())};
+}
+
+TextFileReader::TextFileReader(const QString& path, qsizetype blockSize)
+    : fImpl(std::make_unique<Impl>(path, blockSize)) {}
+
+TextFileReader::~TextFileReader() = default;
+
+bool TextFileReader::atEnd() {
+    Impl& d = *fImpl;
+    if (d.finished) {
+        return true;
+    }
+    if (d.begin == d.end && !d.fill()) {
+        d.finish();
+        return true;
+    }
+    if (d.skipLineFeed) {
+        d.skipLineFeed = false;
+        if (d.buffer[d.begin] == kLineFeed && ++d.begin == d.end && !d.fill()) {
+            d.finish();
+            return true;
+        }
+    }
+    if (d.buffer[d.begin] == kEndOfFile) {
+        d.finish();
+        return true;
+    }
+    return false;
+}
+
+bool TextFileReader::readLine(std::string_view& line) {
+    if (atEnd()) {
+        return false;
+    }
+    Impl& d = *fImpl;
+    std::size_t searched = 0; // bytes of this line already searched for its end
+    for (;;) {
+        const std::size_t stop = FindLineBreak(d.buffer.data(), d.begin + searched, d.end);
+        if (stop < d.end) {
+            line = d.takeLine(stop);
+            return true;
+        }
+        searched = d.end - d.begin;
+        if (!d.fill()) {
+            line = d.takeLine(d.end); // the last line, without a line end
+            return true;
+        }
+    }
+}
+
+qint64 TextFileReader::bytesConsumed() const {
+    const Impl& d = *fImpl;
+    if (d.finished) {
+        return std::max(d.size, d.rawBytesRead);
+    }
+    if (d.encoding != Encoding::PerLine) {
+        return d.rawBytesRead;
+    }
+    return d.rawBytesRead - static_cast<qint64>(d.end - d.begin);
+}
+
+qint64 TextFileReader::fileSize() const {
+    return fImpl->size;
+}
+
+} // namespace tabulix::platform
