@@ -1,0 +1,150 @@
+#!/usr/bin/env python3
+"""Checks the workbooks of the conversion benchmark and counts their cells.
+
+    python3 check_xlsx.py BOOK.xlsx [BOOK2.xlsx ...]
+    python3 check_xlsx.py --same A.xlsx B.xlsx
+
+Each workbook must be a readable zip whose XML parts are all well-formed. For the
+first sheet it prints rows, cells, numbers, texts and formulas. With --same it also
+compares the sheetData of the two sheets byte for byte (both written by
+libxlsxwriter, the same cells give the same bytes) and exits 1 when they differ,
+naming the first row that does.
+"""
+
+import hashlib
+import re
+import sys
+import xml.parsers.expat
+import zipfile
+
+SHEET = "xl/worksheets/sheet1.xml"
+CHUNK = 1 << 20
+CELL = re.compile(rb"<c[ >]")
+ROW = re.compile(rb"<row[ >]")
+FORMULA = re.compile(rb"<f[ >]")
+TYPE = re.compile(rb'<c [^>]*?t="([a-zA-Z]+)"')
+
+
+class SheetFacts:
+    def __init__(self):
+        self.rows = self.cells = self.formulas = 0
+        self.types = {}
+        self.digest = hashlib.sha256()
+        self.in_data = False
+
+    def feed(self, piece):
+        """piece: XML text ending before a '<' (or at the end of the file)."""
+        self.rows += len(ROW.findall(piece))
+        self.cells += len(CELL.findall(piece))
+        self.formulas += len(FORMULA.findall(piece))
+        for kind in TYPE.findall(piece):
+            kind = kind.decode()
+            self.types[kind] = self.types.get(kind, 0) + 1
+        # The sheetData bytes, for --same.
+        start = piece.find(b"<sheetData") if not self.in_data else 0
+        if start >= 0:
+            self.in_data = True
+            end = piece.find(b"</sheetData>")
+            self.digest.update(piece[start:end if end >= 0 else len(piece)])
+            if end >= 0:
+                self.in_data = False
+
+    def numbers(self):
+        # A cell with no t attribute holds a number.
+        return self.cells - sum(self.types.values())
+
+    def texts(self):
+        return sum(self.types.get(k, 0) for k in ("s", "inlineStr"))
+
+
+def well_formed(data, name):
+    parser = xml.parsers.expat.ParserCreate()
+    try:
+        parser.Parse(data, True)
+    except xml.parsers.expat.ExpatError as error:
+        raise SystemExit(f"{name}: XML mal formado: {error}")
+
+
+def check(path):
+    with zipfile.ZipFile(path) as book:
+        bad = book.testzip()
+        if bad:
+            raise SystemExit(f"{path}: entrada dañada en el zip: {bad}")
+        for name in book.namelist():
+            if name.endswith(".xml") or name.endswith(".rels"):
+                if name != SHEET:
+                    well_formed(book.read(name), f"{path}:{name}")
+        facts = SheetFacts()
+        parser = xml.parsers.expat.ParserCreate()
+        carry = b""
+        with book.open(SHEET) as sheet:
+            while True:
+                chunk = sheet.read(CHUNK)
+                try:
+                    parser.Parse(chunk, not chunk)
+                except xml.parsers.expat.ExpatError as error:
+                    raise SystemExit(f"{path}:{SHEET}: XML mal formado: {error}")
+                if not chunk:
+                    facts.feed(carry)
+                    break
+                data = carry + chunk
+                cut = data.rfind(b"<")
+                cut = cut if cut > 0 else len(data)
+                facts.feed(data[:cut])
+                carry = data[cut:]
+    return facts
+
+
+def first_difference(a, b):
+    """The first row whose XML differs, read again from both files."""
+    def rows(path):
+        with zipfile.ZipFile(path) as book, book.open(SHEET) as sheet:
+            carry = b""
+            while True:
+                chunk = sheet.read(CHUNK)
+                data = carry + chunk
+                parts = data.split(b"<row ")
+                carry = parts.pop() if chunk else b""
+                yield from parts
+                if not chunk:
+                    if carry:
+                        yield carry
+                    return
+    for number, (left, right) in enumerate(zip(rows(a), rows(b))):
+        if left != right:
+            return number, left[:300], right[:300]
+    return None
+
+
+def main(argv):
+    same = argv[:1] == ["--same"]
+    paths = argv[1:] if same else argv
+    if not paths or (same and len(paths) != 2):
+        print(__doc__, file=sys.stderr)
+        return 2
+    results = []
+    for path in paths:
+        facts = check(path)
+        results.append(facts)
+        print(f"{path}: bien formado; {facts.rows} filas, {facts.cells} celdas "
+              f"({facts.numbers()} números, {facts.texts()} textos, "
+              f"{facts.formulas} fórmulas)")
+    if same:
+        a, b = results
+        counts = (a.rows, a.cells, a.numbers(), a.texts(), a.formulas)
+        if counts != (b.rows, b.cells, b.numbers(), b.texts(), b.formulas):
+            print("DISTINTOS: el número de celdas no coincide")
+            return 1
+        if a.digest.digest() != b.digest.digest():
+            found = first_difference(*paths)
+            print("DISTINTOS: mismas cuentas, celdas distintas")
+            if found:
+                print(f"  primera fila distinta (fragmento {found[0]}):\n  {found[1]!r}\n"
+                      f"  {found[2]!r}")
+            return 1
+        print("IGUALES: las mismas celdas, byte a byte")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
