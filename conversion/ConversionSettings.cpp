@@ -24,8 +24,8 @@ constexpr qsizetype kMaxStoredLength = 2047;
 bool NeedsQuoting(const QString& name) {
     // Blanks around a name would be dropped with those around the stored value, and
     // a lone empty name would read back as no name at all.
-    return name.isEmpty() || name.contains(u',') || name.contains(u'"') ||
-           name.front().isSpace() || name.back().isSpace();
+    return name.isEmpty() || name.contains(u',') || name.contains(u'"') || name.front().isSpace() ||
+           name.back().isSpace();
 }
 
 } // namespace
@@ -64,7 +64,9 @@ QStringList SplitSumColumns(const QString& stored) {
     return SplitCsvLine(stored, U',');
 }
 
-QString ConversionSettings::ReadPath() const { return fConfig.ReadString(kFichero, kRuta, {}); }
+QString ConversionSettings::ReadPath() const {
+    return fConfig.ReadString(kFichero, kRuta, {});
+}
 
 QString ConversionSettings::ReadSeparator() const {
     return fConfig.ReadString(kFichero, kSeparador, QStringLiteral(","));
@@ -104,13 +106,15 @@ void ConversionSettings::WriteTicks(const QStringList& columns, const QList<bool
         if (written.contains(lookup))
             continue;
         written.insert(lookup);
-        entries.append({columns[i], ticks.value(i) ? QStringLiteral("True")
-                                                   : QStringLiteral("False")});
+        entries.append(
+            {columns[i], ticks.value(i) ? QStringLiteral("True") : QStringLiteral("False")});
     }
     fConfig.ReplaceSection(kColumnas, entries);
 }
 
-QStringList ConversionSettings::ReadSumNames() const { return fConfig.ReadSection(kSumatorios); }
+QStringList ConversionSettings::ReadSumNames() const {
+    return fConfig.ReadSection(kSumatorios);
+}
 
 QStringList ConversionSettings::ReadSumColumns(const QString& sumName) const {
     return SplitSumColumns(fConfig.ReadString(kSumatorios, sumName, {}));

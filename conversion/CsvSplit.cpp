@@ -2,8 +2,13 @@
 
 #include "platform/Utf8.h"
 
+#include <bit>
 #include <cstring>
 #include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tabulix {
 namespace {
@@ -11,6 +16,30 @@ namespace {
 constexpr char kQuote = '"';
 // Used when the separator text gives no single character, so that every split has one.
 constexpr char32_t kFallbackSeparator = U',';
+
+// The first byte c in [from, end), or end. Fields are short, so the first step
+// mostly finds the byte; a plain memchr costs more in its call and set-up than
+// it saves. The bytes past the last whole step go one by one: never beyond end.
+const char* FindByte(const char* from, const char* end, char c) {
+    const char* p = from;
+#if defined(__SSE2__)
+    const __m128i target = _mm_set1_epi8(c);
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (const auto mask =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, target)));
+            mask != 0) {
+            return p + std::countr_zero(mask);
+        }
+    }
+#endif
+    for (; p < end; ++p) {
+        if (*p == c) {
+            return p;
+        }
+    }
+    return end;
+}
 
 // "TAB" without regard to the letter case of A to Z (and of nothing else).
 bool IsTabWord(const QString& text) {
@@ -92,8 +121,8 @@ std::size_t CsvSplitter::readQuotedField(std::string_view line, std::size_t open
     bool collapsed = false;             // the field has had a doubled mark: it lives in fScratch
     const std::size_t scratchStart = fScratchUsed;
     for (;;) {
-        const auto* hit = static_cast<const char*>(std::memchr(text + from, kQuote, size - from));
-        const std::size_t mark = hit ? static_cast<std::size_t>(hit - text) : size;
+        const std::size_t mark =
+            static_cast<std::size_t>(FindByte(text + from, text + size, kQuote) - text);
         const bool doubled = mark + 1 < size && text[mark + 1] == kQuote;
         if (!doubled) {
             // A closing mark, or none: an unclosed quotation takes the rest of the line.
@@ -121,9 +150,9 @@ std::size_t CsvSplitter::readQuotedField(std::string_view line, std::size_t open
 
 std::size_t CsvSplitter::findSeparator(std::string_view line, std::size_t from) const {
     if (fSeparatorUtf8.size() == 1) {
-        const auto* hit = static_cast<const char*>(
-            std::memchr(line.data() + from, fSeparatorUtf8[0], line.size() - from));
-        return hit ? static_cast<std::size_t>(hit - line.data()) : line.size();
+        const char* const text = line.data();
+        return static_cast<std::size_t>(
+            FindByte(text + from, text + line.size(), fSeparatorUtf8[0]) - text);
     }
     // Lines are UTF-8, so a match of the whole byte sequence is a whole character.
     const std::size_t hit = line.find(fSeparatorUtf8, from);
@@ -131,6 +160,10 @@ std::size_t CsvSplitter::findSeparator(std::string_view line, std::size_t from) 
 }
 
 bool CsvSplitter::separatorAt(std::string_view line, std::size_t position) const {
+    if (fSeparatorUtf8.size() == 1) {
+        // Not through compare(): a library call a field is too dear for one byte.
+        return position < line.size() && line[position] == fSeparatorUtf8[0];
+    }
     return line.compare(position, fSeparatorUtf8.size(), fSeparatorUtf8) == 0;
 }
 

@@ -118,6 +118,8 @@ const char* XlsxSheet::terminated(std::string_view text, std::string& buffer) {
 }
 
 bool XlsxSheet::writeText(int row, int column, std::string_view utf8, XlsxFormat format) {
+    // Any write may flush the previous row, numbers included.
+    CNumericLocaleScope cNumbers;
     bool cut = false;
     const char* text = nullptr;
     if (NeedsPreparing(utf8)) {

@@ -1,0 +1,99 @@
+#include "conversion/CsvConversion.h"
+
+#include "conversion/CsvColumns.h"
+#include "conversion/CsvSplit.h"
+#include "conversion/DataTable.h"
+#include "conversion/RowSources.h"
+#include "conversion/SumColumns.h"
+#include "conversion/WorkbookWriter.h"
+#include "platform/Error.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace tabulix {
+
+namespace {
+
+QString ChosenCsvPath(const ConversionJob& job, const ConversionSettings& settings) {
+    const QString path = CsvFileName(job.csvPath.value_or(settings.ReadPath()));
+    if (path.isEmpty())
+        throw Error(QStringLiteral("No se ha indicado el fichero CSV que convertir."));
+    if (FileNotFound(path))
+        throw Error(QStringLiteral("No existe el fichero CSV «%1».").arg(path));
+    return path;
+}
+
+// Names are compared as Config.ini compares its keys, without letter case; a name
+// the header holds twice ticks both columns, as a remembered tick would.
+QList<bool> TicksOfNamedColumns(const QStringList& captions, const QStringList& names) {
+    QList<bool> ticks(captions.size(), false);
+    for (const QString& name : names) {
+        const QString wanted = platform::TIniFile::ComparableName(name);
+        bool found = false;
+        for (qsizetype i = 0; i < captions.size(); ++i) {
+            if (platform::TIniFile::ComparableName(captions[i]) == wanted) {
+                ticks[i] = true;
+                found = true;
+            }
+        }
+        if (!found)
+            throw Error(QStringLiteral("El fichero CSV no tiene ninguna columna «%1».").arg(name));
+    }
+    return ticks;
+}
+
+QList<bool> ChosenTicks(const ConversionJob& job, const ConversionSettings& settings,
+                        const QStringList& captions) {
+    if (job.allColumns)
+        return QList<bool>(captions.size(), true);
+    if (job.columns)
+        return TicksOfNamedColumns(captions, *job.columns);
+    return settings.ReadTicks(captions);
+}
+
+QString ChosenOutputPath(const ConversionJob& job, const QString& csvPath) {
+    const QString output = job.outputPath.value_or(DefaultWorkbookPath(csvPath));
+    if (QFileInfo(output).absoluteFilePath() == QFileInfo(csvPath).absoluteFilePath())
+        throw Error(QStringLiteral("El libro de Excel no puede sustituir al fichero CSV «%1».")
+                        .arg(csvPath));
+    return output;
+}
+
+} // namespace
+
+QString DefaultWorkbookPath(const QString& csvPath) {
+    const QFileInfo csv(csvPath);
+    return QDir(csv.path()).filePath(csv.completeBaseName() + QStringLiteral(".xlsx"));
+}
+
+ConversionOutcome ConvertCsv(const ConversionJob& job, const ConversionSettings& settings,
+                             const std::function<void(double)>& progress) {
+    const QString csvPath = ChosenCsvPath(job, settings);
+    const char32_t separator =
+        CsvSeparatorFromText(job.separatorText.value_or(settings.ReadSeparator()));
+    const QStringList captions = ReadCsvHeader(csvPath, separator);
+    const QList<bool> ticks = ChosenTicks(job, settings, captions);
+
+    // The same fields the window's table would have, so sums find the same columns
+    // and clashing names fail the same way.
+    QStringList ticked;
+    for (qsizetype i = 0; i < captions.size(); ++i)
+        if (ticks[i])
+            ticked.append(captions[i]);
+    const std::vector<DataField> fields = DefineFields(ticked);
+    const std::vector<SumColumn> sums = ResolveSums(settings, fields);
+    if (fields.empty() && sums.empty())
+        throw Error(QStringLiteral("No hay nada que convertir: no se ha elegido ninguna columna "
+                                   "del fichero y no hay sumatorios."));
+
+    ConversionOutcome outcome;
+    outcome.outputPath = ChosenOutputPath(job, csvPath);
+    CsvFileRowSource rows(csvPath, separator, captions, ticks);
+    const WorkbookReport report = WriteWorkbook(outcome.outputPath, rows, sums, progress);
+    outcome.dataRows = report.dataRows;
+    outcome.cutCells = report.cutCells;
+    return outcome;
+}
+
+} // namespace tabulix

@@ -1,0 +1,117 @@
+#include "conversion/DataTable.h"
+
+#include "environment/ekEntornoFunc.h"
+#include "platform/Error.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace tabulix {
+
+namespace {
+
+// Rows are packed into chunks of this size; a longer row gets a chunk of its own.
+constexpr size_t kChunkBytes = size_t(4) << 20;
+
+bool IsBlankCaption(const QString& caption) {
+    return std::all_of(caption.begin(), caption.end(), [](QChar c) { return c.unicode() <= 32; });
+}
+
+QString Quoted(const QString& caption) {
+    return QStringLiteral("«%1»").arg(caption);
+}
+
+} // namespace
+
+std::vector<DataField> DefineFields(const QStringList& captions) {
+    std::vector<DataField> fields;
+    fields.reserve(size_t(captions.size()));
+    for (qsizetype i = 0; i < captions.size(); ++i) {
+        const QString& caption = captions[i];
+        if (IsBlankCaption(caption))
+            throw Error(QStringLiteral("La columna %1 marcada no tiene nombre en la cabecera del "
+                                       "fichero y no se puede cargar. Desmárquela.")
+                            .arg(i + 1));
+        DataField field{ToFieldName(caption), caption};
+        if (const int other = FindField(fields, field.name); other >= 0)
+            throw Error(QStringLiteral("Las columnas %1 y %2 no se pueden cargar a la vez: sus "
+                                       "nombres dan el mismo nombre de campo (%3). Desmarque una "
+                                       "de ellas.")
+                            .arg(Quoted(fields[size_t(other)].label), Quoted(caption), field.name));
+        fields.push_back(std::move(field));
+    }
+    return fields;
+}
+
+int FindField(const std::vector<DataField>& fields, const QString& name) {
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+DataTable::DataTable() = default;
+DataTable::~DataTable() = default;
+
+void DataTable::close() {
+    fOpen = false;
+    fFields.clear();
+    fChunks.clear();
+    fChunkUsed = fChunkSize = fChunkBytes = 0;
+    fRowStarts = {};
+    fCellEnds = {};
+}
+
+void DataTable::open(const QStringList& captions) {
+    close();
+    fFields = DefineFields(captions);
+    fOpen = true;
+}
+
+char* DataTable::reserve(size_t bytes) {
+    if (fChunks.empty() || fChunkSize - fChunkUsed < bytes) {
+        fChunkSize = std::max(kChunkBytes, bytes);
+        fChunks.push_back(std::make_unique<char[]>(fChunkSize));
+        fChunkUsed = 0;
+        fChunkBytes += fChunkSize;
+    }
+    char* at = fChunks.back().get() + fChunkUsed;
+    fChunkUsed += bytes;
+    return at;
+}
+
+void DataTable::appendRow(const std::vector<std::string_view>& values) {
+    const size_t fieldCount = fFields.size();
+    size_t rowBytes = 0;
+    for (size_t i = 0; i < fieldCount && i < values.size(); ++i)
+        rowBytes += values[i].size();
+    // Offsets within a row are 32-bit: four gigabytes in one line is no CSV row.
+    if (rowBytes > std::numeric_limits<quint32>::max())
+        throw Error(QStringLiteral("Una línea del fichero es demasiado larga para cargarla."));
+
+    char* start = reserve(rowBytes);
+    quint32 end = 0;
+    for (size_t i = 0; i < fieldCount; ++i) {
+        if (i < values.size() && !values[i].empty()) {
+            std::memcpy(start + end, values[i].data(), values[i].size());
+            end += quint32(values[i].size());
+        }
+        fCellEnds.push_back(end);
+    }
+    fRowStarts.push_back(start);
+}
+
+std::string_view DataTable::value(qint64 row, int field) const {
+    const char* start = fRowStarts[size_t(row)];
+    const size_t cell = size_t(row) * fFields.size() + size_t(field);
+    const quint32 begin = field == 0 ? 0 : fCellEnds[cell - 1];
+    return std::string_view(start + begin, fCellEnds[cell] - begin);
+}
+
+size_t DataTable::memoryUsed() const {
+    return fChunkBytes + fRowStarts.capacity() * sizeof(const char*) +
+           fCellEnds.capacity() * sizeof(quint32);
+}
+
+} // namespace tabulix
