@@ -1,0 +1,231 @@
+#include "conversion/CsvConversion.h"
+#include "conversion/SumColumns.h"
+#include "platform/Error.h"
+#include "platform/IniFile.h"
+#include "support/TestFiles.h"
+#include "support/XlsxReader.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tabulix;
+using tabulix::test::FolderEntries;
+using tabulix::test::ReadTestFile;
+using tabulix::test::ReadXlsx;
+using tabulix::test::WriteTestFile;
+
+namespace {
+
+const QByteArray kCsv = "Nombre,Copias,Total (B/N),Código\r\n"
+                        "Ana,12,340,007\r\n"
+                        "Luis,\"3,5\",1.5,X1\r\n";
+
+class ConversionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fCsv = WriteTestFile(fFolder.path(), QStringLiteral("datos.csv"), kCsv);
+        config("[Fichero]\nRuta=" + fCsv.toUtf8() +
+               "\nSeparador=,\n[Columnas]\nnombre=True\nCopias=True\nTotal (B/N)=True\n"
+               "Código=False\n[Sumatorios]\nSuma=Copias,Total (B/N),Código\nVacía=\n");
+    }
+    void config(const QByteArray& content) {
+        fConfig = WriteTestFile(fFolder.path(), QStringLiteral("Config.ini"), content);
+    }
+    ConversionOutcome convert(const ConversionJob& job = {}) {
+        platform::TIniFile ini(fConfig);
+        return ConvertCsv(job, ConversionSettings(ini));
+    }
+    QString errorOf(const ConversionJob& job) {
+        try {
+            convert(job);
+        } catch (const Error& error) {
+            return error.message();
+        }
+        return {};
+    }
+    QString output() const { return fFolder.filePath(QStringLiteral("datos.xlsx")); }
+
+    QTemporaryDir fFolder;
+    QString fCsv;
+    QString fConfig;
+};
+
+TEST_F(ConversionTest, ConfigIniDecidesFileColumnsAndSums) {
+    const QByteArray configBefore = ReadTestFile(fConfig);
+    const ConversionOutcome outcome = convert();
+    EXPECT_EQ(outcome.outputPath, output());
+    EXPECT_EQ(outcome.dataRows, 2);
+
+    const test::XlsxContent sheet = ReadXlsx(output());
+    const QStringList header = {"Nombre", "Copias", "Total (B/N)", "Suma", "Vacía"};
+    for (int column = 0; column < header.size(); ++column)
+        EXPECT_EQ(sheet.cell(QChar(u'A' + column) + QStringLiteral("1"))->value, header[column]);
+    EXPECT_EQ(sheet.cell(QStringLiteral("E1"))->value, QStringLiteral("Vacía"));
+    EXPECT_EQ(sheet.cell(QStringLiteral("F1")), nullptr); // Código is not ticked
+    // Código has no field, so it is left out of the sum.
+    EXPECT_EQ(sheet.cell(QStringLiteral("D3"))->formula, QStringLiteral("B3+C3"));
+    EXPECT_EQ(sheet.cell(QStringLiteral("D3"))->value, QStringLiteral("5"));
+    EXPECT_EQ(sheet.cell(QStringLiteral("A3"))->value, QStringLiteral("Luis"));
+    EXPECT_EQ(sheet.cell(QStringLiteral("E2")), nullptr);
+
+    EXPECT_EQ(ReadTestFile(fConfig), configBefore); // only read
+}
+
+TEST_F(ConversionTest, OptionsOverrideConfigIni) {
+    const QString other =
+        WriteTestFile(fFolder.path(), QStringLiteral("otro.txt"), "a;Código\n1;007\n");
+    ConversionJob job;
+    job.csvPath = other;
+    job.separatorText = QStringLiteral(";");
+    job.columns = QStringList{QStringLiteral("CÓDIGO")};
+    job.outputPath = fFolder.filePath(QStringLiteral("salida.xlsx"));
+    EXPECT_EQ(convert(job).outputPath, *job.outputPath);
+    const test::XlsxContent sheet = ReadXlsx(*job.outputPath);
+    EXPECT_EQ(sheet.cell(QStringLiteral("A1"))->value, QStringLiteral("Código"));
+    EXPECT_EQ(sheet.cell(QStringLiteral("A2"))->value, QStringLiteral("007"));
+
+    ConversionJob all;
+    all.allColumns = true;
+    convert(all);
+    EXPECT_EQ(ReadXlsx(output()).cell(QStringLiteral("D1"))->value, QStringLiteral("Código"));
+    EXPECT_EQ(DefaultWorkbookPath(QStringLiteral("/a/b.c/datos.2024.csv")),
+              QStringLiteral("/a/b.c/datos.2024.xlsx"));
+}
+
+TEST_F(ConversionTest, BadInputFailsWithAMessageAndLeavesNothing) {
+    const auto job = [](auto change) {
+        ConversionJob j;
+        change(j);
+        return j;
+    };
+    const struct {
+        const char* name;
+        ConversionJob job;
+        const char* message;
+    } cases[] = {
+        {"missing csv",
+         job([&](ConversionJob& j) { j.csvPath = QStringLiteral("/no/existe.csv"); }),
+         "No existe el fichero CSV"},
+        {"no csv named", job([](ConversionJob& j) { j.csvPath = QStringLiteral("  "); }),
+         "No se ha indicado"},
+        {"unknown column", job([](ConversionJob& j) {
+             j.columns = QStringList{"Nombre", "Precio"};
+         }),
+         "«Precio»"},
+        {"output over the csv", job([this](ConversionJob& j) { j.outputPath = fCsv; }),
+         "no puede sustituir"},
+        {"output folder missing",
+         job([this](ConversionJob& j) { j.outputPath = fFolder.filePath("no/libro.xlsx"); }),
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString message = errorOf(c.job);
+        EXPECT_FALSE(message.isEmpty());
+        if (c.message)
+            EXPECT_TRUE(message.contains(QString::fromUtf8(c.message))) << message.toStdString();
+        EXPECT_EQ(FolderEntries(fFolder.path()),
+                  (QStringList{QStringLiteral("Config.ini"), QStringLiteral("datos.csv")}));
+    }
+
+    ConversionJob clashing;
+    clashing.csvPath =
+        WriteTestFile(fFolder.path(), QStringLiteral("choque.csv"), "Total B/N,Total B-N\n1,2\n");
+    clashing.allColumns = true;
+    EXPECT_TRUE(errorOf(clashing).contains(QStringLiteral("«Total B-N»")));
+    EXPECT_FALSE(QFileInfo::exists(fFolder.filePath(QStringLiteral("choque.xlsx"))));
+
+    config("[Columnas]\nNombre=False\n");
+    ConversionJob nothing;
+    nothing.csvPath = fCsv;
+    EXPECT_TRUE(errorOf(nothing).contains(QStringLiteral("No hay nada que convertir")));
+}
+
+TEST_F(ConversionTest, SumsResolveStoredNamesToSheetColumns) {
+    config("[Sumatorios]\nB=Total (B/N),copias,Total (B/N),Falta\nA=\n"
+           "Citado=\"Nombre, con coma\",Copias\n");
+    platform::TIniFile ini(fConfig);
+    const std::vector<DataField> fields =
+        DefineFields({"Copias", "Nombre, con coma", "Total (B/N)"});
+    const std::vector<SumColumn> sums = ResolveSums(ConversionSettings(ini), fields);
+    ASSERT_EQ(sums.size(), 3u);
+    EXPECT_EQ(sums[0].name, QStringLiteral("B")); // file order, not sorted
+    EXPECT_EQ(sums[0].terms, (std::vector<int>{2, 0, 2}));
+    EXPECT_EQ(sums[1].terms, std::vector<int>{});
+    EXPECT_EQ(sums[2].terms, (std::vector<int>{1, 0}));
+}
+
+// The command-line converter, run as the user runs it.
+class ConverterProgramTest : public ConversionTest {
+protected:
+    struct Run {
+        int exitCode;
+        QString out;
+        QString err;
+    };
+    Run run(const QStringList& arguments) {
+        QProcess process;
+        process.setProgram(QStringLiteral(TABULIX_BINARY_DIR "/tabulix-convert"));
+        process.setArguments(arguments);
+        process.start();
+        process.waitForFinished(60000);
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromLocal8Bit(process.readAllStandardOutput()),
+                QString::fromLocal8Bit(process.readAllStandardError())};
+    }
+};
+
+TEST_F(ConverterProgramTest, ExitCodesAndMessages) {
+    const QString config = fConfig;
+    const struct {
+        const char* name;
+        QStringList arguments;
+        int exitCode;
+        const char* text; // expected in stdout or stderr
+    } cases[] = {
+        {"help", {"--help"}, 0, "Uso: tabulix-convert"},
+        {"version", {"--version"}, 0, "tabulix-convert 1."},
+        {"long separator", {"-c", config, "-s", ";;"}, 2, "Separador no permitido"},
+        {"unknown option", {"--rapido"}, 2, "Opción desconocida"},
+        {"value missing", {"-c"}, 2, "Falta el valor"},
+        {"both column choices", {"--columns", "a", "--all-columns"}, 2, "no se pueden usar juntas"},
+        {"stray argument", {"datos.csv"}, 2, "Argumento inesperado"},
+        {"config missing",
+         {"-c", fFolder.filePath("otro.ini")},
+         1,
+         "No existe el fichero de "
+         "configuración"},
+        {"unknown column",
+         {"-c", config, "--columns", "Nombre,\"Precio, IVA\""},
+         1,
+         "«Precio, IVA»"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Run result = run(c.arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err.toStdString();
+        EXPECT_TRUE((result.out + result.err).contains(QString::fromUtf8(c.text)))
+            << (result.out + result.err).toStdString();
+        EXPECT_FALSE(QFileInfo::exists(output()));
+    }
+}
+
+TEST_F(ConverterProgramTest, ConvertsWithConfigAndOptions) {
+    const Run quiet = run({"-c", fConfig, "-q"});
+    EXPECT_EQ(quiet.exitCode, 0) << quiet.err.toStdString();
+    EXPECT_TRUE(quiet.err.isEmpty());
+    EXPECT_EQ(ReadXlsx(output()).cell(QStringLiteral("D2"))->formula, QStringLiteral("B2+C2"));
+
+    const QString out = fFolder.filePath(QStringLiteral("tab.xlsx"));
+    const QString tabbed =
+        WriteTestFile(fFolder.path(), QStringLiteral("tab.csv"), "Año\tImporte\n2024\t1,5\n");
+    const Run tab = run({"-c", fConfig, "-i", tabbed, "-s", "tab", "--all-columns", "-o", out});
+    EXPECT_EQ(tab.exitCode, 0) << tab.err.toStdString();
+    EXPECT_TRUE(tab.err.contains(QStringLiteral("1 filas"))) << tab.err.toStdString();
+    const test::XlsxContent sheet = ReadXlsx(out);
+    EXPECT_EQ(sheet.cell(QStringLiteral("B1"))->value, QStringLiteral("Importe"));
+    EXPECT_EQ(sheet.cell(QStringLiteral("B2"))->value, QStringLiteral("1.5"));
+}
+
+} // namespace

@@ -1,0 +1,187 @@
+#include "conversion/CsvColumns.h"
+#include "conversion/DataLoading.h"
+#include "conversion/DataTable.h"
+#include "platform/Error.h"
+#include "platform/IniFile.h"
+#include "support/TestFiles.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tabulix;
+using tabulix::test::WriteTestFile;
+
+namespace {
+
+QString ErrorOf(const QStringList& captions) {
+    try {
+        DefineFields(captions);
+    } catch (const Error& error) {
+        return error.message();
+    }
+    return {};
+}
+
+// The table's rows as text, one QStringList per row.
+QList<QStringList> RowsOf(const DataTable& table) {
+    QList<QStringList> rows;
+    for (qint64 row = 0; row < table.rowCount(); ++row) {
+        QStringList values;
+        for (int field = 0; field < table.fieldCount(); ++field) {
+            const std::string_view value = table.value(row, field);
+            values << QString::fromUtf8(value.data(), qsizetype(value.size()));
+        }
+        rows << values;
+    }
+    return rows;
+}
+
+TEST(DataFields, NamesComeFromCaptionsAndLabelsKeepThem) {
+    const std::vector<DataField> fields = DefineFields(
+        {QStringLiteral("Copias"), QStringLiteral("Total (B/N)"), QStringLiteral("2do turno")});
+    ASSERT_EQ(fields.size(), 3u);
+    EXPECT_EQ(fields[0].name, QStringLiteral("Copias"));
+    EXPECT_EQ(fields[1].name, QStringLiteral("Total__B_N_"));
+    EXPECT_EQ(fields[1].label, QStringLiteral("Total (B/N)"));
+    EXPECT_EQ(fields[2].name, QStringLiteral("_do_turno"));
+    EXPECT_EQ(FindField(fields, QStringLiteral("total__b_n_")), 1);
+    EXPECT_EQ(FindField(fields, QStringLiteral("Nombre")), -1);
+}
+
+TEST(DataFields, ClashingOrMissingNamesAreRefusedNamingTheColumns) {
+    const struct {
+        const char* name;
+        QStringList captions;
+        QStringList named; // what the message must name
+    } cases[] = {
+        {"same caption twice", {"Total", "Total"}, {"«Total»"}},
+        {"only letter case differs", {"Total", "TOTAL"}, {"«Total»", "«TOTAL»"}},
+        {"only underscored characters differ",
+         {"Total B/N", "Total B-N"},
+         {"«Total B/N»", "«Total B-N»", "Total_B_N"}},
+        {"empty caption", {"Nombre", ""}, {"2"}},
+        {"caption of blanks", {" \t "}, {"1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString message = ErrorOf(c.captions);
+        ASSERT_FALSE(message.isEmpty());
+        for (const QString& part : c.named)
+            EXPECT_TRUE(message.contains(part)) << message.toStdString();
+    }
+}
+
+TEST(DataTableStore, KeepsEveryValueWholeAndReusesNothing) {
+    DataTable table;
+    EXPECT_FALSE(table.isOpen());
+    table.open({QStringLiteral("A"), QStringLiteral("B")});
+    ASSERT_TRUE(table.isOpen());
+    const std::string longValue(150000, 'x'); // past the old 100-character cut, past a chunk
+    table.appendRow({"uno", ""});
+    table.appendRow({longValue, "ñ"});
+    table.appendRow({"solo uno"}); // a short row leaves the rest empty
+    for (int i = 0; i < 20000; ++i)
+        table.appendRow({std::to_string(i), std::string(300, 'y')});
+
+    EXPECT_EQ(table.rowCount(), 20003);
+    EXPECT_EQ(table.value(0, 0), "uno");
+    EXPECT_EQ(table.value(0, 1), "");
+    EXPECT_EQ(table.value(1, 0), longValue);
+    EXPECT_EQ(table.value(1, 1), "ñ");
+    EXPECT_EQ(table.value(2, 1), "");
+    EXPECT_EQ(table.value(20002, 0), "19999");
+    EXPECT_EQ(table.value(20002, 1), std::string(300, 'y'));
+
+    table.close();
+    EXPECT_FALSE(table.isOpen());
+    EXPECT_EQ(table.rowCount(), 0);
+    EXPECT_EQ(table.fieldCount(), 0);
+}
+
+class CsvFileTest : public ::testing::Test {
+protected:
+    QString csv(const QByteArray& content) {
+        return WriteTestFile(fFolder.path(), QStringLiteral("datos.csv"), content);
+    }
+    QTemporaryDir fFolder;
+};
+
+TEST_F(CsvFileTest, HeaderGivesTheColumnsExactlyAsSplit) {
+    const struct {
+        const char* name;
+        QByteArray content;
+        char32_t separator;
+        QStringList captions;
+    } cases[] = {
+        {"comma", "Nombre,Copias,Total\r\nAna,1,2\r\n", U',', {"Nombre", "Copias", "Total"}},
+        {"other separator", "Nombre,Copias,Total\n", U';', {"Nombre,Copias,Total"}},
+        {"duplicates and blanks kept", " a ,a,,\n", U',', {" a ", "a", "", ""}},
+        {"tab", "Año\tRegión\n", U'\t', {"Año", "Región"}},
+        {"windows-1252 header", "A\xf1o;Regi\xf3n\n", U';', {"Año", "Región"}},
+        {"empty first line", "\nA,B\n", U',', {}},
+        {"empty file", "", U',', {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadCsvHeader(csv(c.content), c.separator), c.captions);
+    }
+}
+
+TEST_F(CsvFileTest, TicksComeBackFromConfigIni) {
+    const QString config = WriteTestFile(fFolder.path(), QStringLiteral("Config.ini"),
+                                         "[Columnas]\nuno=True\ndos=1\ntres=0\ncuatro=si\n"
+                                         "CINCO=tRuE\n");
+    platform::TIniFile ini(config);
+    const ConversionSettings settings(ini);
+    const ColumnList columns =
+        ReadColumnList(csv("uno,dos,tres,cuatro,cinco,seis,uno\n"), U',', settings);
+    EXPECT_EQ(columns.ticks, (QList<bool>{true, true, false, false, true, false, true}));
+    EXPECT_TRUE(columns.anyTicked());
+    EXPECT_EQ(columns.tickedCaptions(), (QStringList{"uno", "dos", "cinco", "uno"}));
+}
+
+TEST_F(CsvFileTest, FileBoxTextNamesAFileOnlyAsItStands) {
+    const QString path = csv("a\n");
+    EXPECT_FALSE(FileNotFound(path));
+    EXPECT_TRUE(FileNotFound(QStringLiteral(" ") + path)); // tested as typed
+    EXPECT_EQ(CsvFileName(QStringLiteral("  ") + path + QStringLiteral(" ")), path);
+    EXPECT_TRUE(FileNotFound(fFolder.path())); // a folder is no file
+    EXPECT_TRUE(FileNotFound(QString()));
+    EXPECT_THROW(ReadCsvHeader(fFolder.path(), U','), Error);
+}
+
+TEST_F(CsvFileTest, DataLinesLoadIntoTheTickedFields) {
+    const QByteArray content = "Nombre,Copias,Total\r\n"
+                               "Ana,12,340\r\n"
+                               "\r\n"
+                               " \t \r\n"
+                               "Luis,3\r\n"
+                               "Eva,1,2,sobra\r\n"
+                               ",,,\r\n"
+                               "\"Pérez, José\",\"4\"\"\",5"; // no line end at the end
+    DataTable table;
+    table.open({QStringLiteral("Copias"), QStringLiteral("Total")});
+    LoadData(table, csv(content), U',', {false, true, true});
+    EXPECT_EQ(RowsOf(table),
+              (QList<QStringList>{{"12", "340"}, {"3", ""}, {"1", "2"}, {"", ""}, {"4\"", "5"}}));
+}
+
+TEST_F(CsvFileTest, TabSeparatedBlankLinesAreSkippedToo) {
+    DataTable table;
+    table.open({QStringLiteral("A"), QStringLiteral("B")});
+    LoadData(table, csv("A\tB\n\t\t\nx\ty\n"), U'\t', {true, true});
+    // A line of tab separators is made of blanks only, so it holds no row.
+    EXPECT_EQ(RowsOf(table), (QList<QStringList>{{"x", "y"}}));
+}
+
+TEST_F(CsvFileTest, HeaderOnlyOrMissingFileGivesAnEmptyTable) {
+    DataTable table;
+    table.open({QStringLiteral("A")});
+    LoadData(table, csv("A\n"), U',', {true});
+    EXPECT_EQ(table.rowCount(), 0);
+    LoadData(table, fFolder.filePath(QStringLiteral("no-existe.csv")), U',', {true});
+    EXPECT_EQ(table.rowCount(), 0);
+    EXPECT_TRUE(table.isOpen());
+}
+
+} // namespace
