@@ -3,23 +3,16 @@
 #include "environment/ekEntornoVar.h"
 #include "platform/Error.h"
 #include "platform/MessageBoxesGui.h"
+#include "platform/Translations.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 using namespace tabulix;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
 
-    // Qt's own texts (standard buttons, dialogs) in Spanish, and Spanish number formats.
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QStringLiteral("qtbase_es"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&qtTranslator);
-    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    platform::InstallSpanishTranslations();
 
     platform::QtMessagePresenter presenter;
     platform::SetMessagePresenter(&presenter);
