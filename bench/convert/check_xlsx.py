@@ -50,8 +50,8 @@ class SheetFacts:
                 self.in_data = False
 
     def numbers(self):
-        # A cell with no t attribute holds a number.
-        return self.cells - sum(self.types.values())
+        # A cell with no t attribute holds a number, as does t="n".
+        return self.cells - sum(self.types.values()) + self.types.get("n", 0)
 
     def texts(self):
         return sum(self.types.get(k, 0) for k in ("s", "inlineStr"))
