@@ -1,0 +1,49 @@
+// A child process for the INI store tests: it writes through TIniFile the way the
+// program does, so that a test can kill it halfway through a write or run two of
+// them at once. Its modes are described in support/IniWriterChild.h.
+
+#include "platform/Error.h"
+#include "platform/IniFile.h"
+#include "support/IniWriterChild.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+using tabulix::platform::TIniFile;
+
+namespace {
+
+int Cycle(TIniFile& ini, const QString& section, int count) {
+    for (int round = 1;; ++round)
+        ini.ReplaceSection(section, tabulix::test::IniCycleEntries(count, round));
+}
+
+int Keys(TIniFile& ini, const QString& section, const QString& prefix, int count) {
+    for (int i = 0; i < count; ++i)
+        ini.WriteString(section, prefix + QString::number(i),
+                        tabulix::test::IniKeysValue(prefix, i));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        if (argc == 5 && std::strcmp(argv[1], "cycle") == 0) {
+            TIniFile ini(QString::fromLocal8Bit(argv[2]));
+            return Cycle(ini, QString::fromUtf8(argv[3]), std::atoi(argv[4]));
+        }
+        if (argc == 6 && std::strcmp(argv[1], "keys") == 0) {
+            TIniFile ini(QString::fromLocal8Bit(argv[2]));
+            return Keys(ini, QString::fromUtf8(argv[3]), QString::fromUtf8(argv[4]),
+                        std::atoi(argv[5]));
+        }
+    } catch (const tabulix::Error& error) {
+        std::fprintf(stderr, "%s\n", error.message().toUtf8().constData());
+        return 1;
+    }
+    std::fprintf(stderr, "usage: %s cycle FILE SECTION COUNT | keys FILE SECTION PREFIX COUNT\n",
+                 argv[0]);
+    return 2;
+}
