@@ -125,16 +125,19 @@ timed() {
     python3 - "$log" "$name" >>"$RESULTS" <<'EOF'
 import sys
 wall = rss = None
+cpu = 0.0
 for line in open(sys.argv[1]):
     line = line.strip()
-    if line.startswith("Elapsed (wall clock) time"):
+    if line.startswith(("User time (seconds)", "System time (seconds)")):
+        cpu += float(line.rsplit(" ", 1)[1])
+    elif line.startswith("Elapsed (wall clock) time"):
         parts = [float(p) for p in line.rsplit(" ", 1)[1].split(":")]
         wall = sum(p * 60 ** i for i, p in enumerate(reversed(parts)))
     elif line.startswith("Maximum resident set size"):
         rss = int(line.rsplit(" ", 1)[1]) / 1024
-print(f"{sys.argv[2]}\t{wall:.2f}\t{rss:.1f}")
+print(f"{sys.argv[2]}\t{wall:.2f}\t{rss:.1f}\t{cpu:.2f}")
 EOF
-    tail -1 "$RESULTS" | awk -F'\t' '{printf "   %-18s %8.2f s %9.1f MB\n", $1, $2, $3}'
+    tail -1 "$RESULTS" | awk -F'\t' '{printf "   %-18s %8.2f s wall %8.2f s cpu %9.1f MB\n", $1, $2, $4, $3}'
 }
 
 LO_PROFILE_ROOT="$(mktemp -d /tmp/convbench-lo.XXXXXX)"
@@ -179,13 +182,15 @@ import statistics
 import sys
 
 results, csv_bytes, runs = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-times, memory = {}, {}
+times, memory, cpus = {}, {}, {}
 for line in open(results):
-    name, wall, rss = line.rstrip("\n").split("\t")
+    name, wall, rss, cpu = line.rstrip("\n").split("\t")
     times.setdefault(name, []).append(float(wall))
     memory.setdefault(name, []).append(float(rss))
+    cpus.setdefault(name, []).append(float(cpu))
 wall = {name: statistics.median(values) for name, values in times.items()}
 rss = {name: statistics.median(values) for name, values in memory.items()}
+cpu = {name: statistics.median(values) for name, values in cpus.items()}
 notes = {
     "libreoffice": "12 columns, no sums",
     "pandas": "sums without results",
@@ -193,13 +198,16 @@ notes = {
 base = "tabulix-convert"
 label = "median of %d runs" % runs if runs > 1 else "1 run"
 print(f"CSV {csv_bytes / 1e6:.1f} MB; {label}; ratios are peer / tabulix-convert")
-print(f"{'converter':<18}{'wall s':>9}{'peak MB':>10}{'time x':>9}{'memory x':>10}  note")
+print(f"{'converter':<18}{'wall s':>9}{'cpu s':>9}{'peak MB':>10}{'time x':>9}{'memory x':>10}"
+      "  note")
 for name in wall:
-    print(f"{name:<18}{wall[name]:>9.2f}{rss[name]:>10.1f}"
+    print(f"{name:<18}{wall[name]:>9.2f}{cpu[name]:>9.2f}{rss[name]:>10.1f}"
           f"{wall[name] / wall[base]:>9.2f}{rss[name] / rss[base]:>10.2f}  {notes.get(name, '')}")
 over_bare = (wall[base] / wall["bare_xlsx"] - 1) * 100
-print(f"\ntabulix-convert vs bare C: {over_bare:+.1f}% wall time, "
+cpu_over_bare = (cpu[base] / cpu["bare_xlsx"] - 1) * 100
+print(f"\ntabulix-convert vs bare C: {over_bare:+.1f}% wall time, {cpu_over_bare:+.1f}% cpu time, "
       f"{rss[base] - rss['bare_xlsx']:+.1f} MB peak memory")
+print("(cpu = user + system seconds: steadier than wall time when the machine is busy)")
 
 print("\ntargets:")
 def target(ok, text):
