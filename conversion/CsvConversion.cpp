@@ -8,7 +8,6 @@
 #include "conversion/WorkbookWriter.h"
 #include "platform/Error.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace tabulix {
@@ -63,8 +62,10 @@ QString ChosenOutputPath(const ConversionJob& job, const QString& csvPath) {
 } // namespace
 
 QString DefaultWorkbookPath(const QString& csvPath) {
+    // The folder part is kept as the user wrote it (relative stays relative).
     const QFileInfo csv(csvPath);
-    return QDir(csv.path()).filePath(csv.completeBaseName() + QStringLiteral(".xlsx"));
+    const QString folder = csvPath.left(csvPath.size() - csv.fileName().size());
+    return folder + csv.completeBaseName() + QStringLiteral(".xlsx");
 }
 
 ConversionOutcome ConvertCsv(const ConversionJob& job, const ConversionSettings& settings,

@@ -91,6 +91,7 @@ TEST_F(ConversionTest, OptionsOverrideConfigIni) {
     EXPECT_EQ(ReadXlsx(output()).cell(QStringLiteral("D1"))->value, QStringLiteral("Código"));
     EXPECT_EQ(DefaultWorkbookPath(QStringLiteral("/a/b.c/datos.2024.csv")),
               QStringLiteral("/a/b.c/datos.2024.xlsx"));
+    EXPECT_EQ(DefaultWorkbookPath(QStringLiteral("datos")), QStringLiteral("datos.xlsx"));
 }
 
 TEST_F(ConversionTest, BadInputFailsWithAMessageAndLeavesNothing) {
