@@ -1,6 +1,8 @@
 // Reads a CSV file with TextFileReader and splits every line with CsvSplitter, the
 // way the data loader does, and reports the speed in MB/s (10^6 bytes of the file
 // a second of wall time). The counts are printed so that no work can be left out.
+// The CPU time of the process is printed too: on a busy machine the wall time
+// also counts the waits for a core, the CPU time does not.
 //
 // Usage: read_split_bench FILE [RUNS] [SEPARATOR]
 // Each run reads the whole file again; with more than one run the median is printed last.
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string_view>
 #include <vector>
 
@@ -29,12 +32,20 @@ struct Counts {
 struct RunResult {
     Counts counts;
     std::int64_t fileBytes = 0;
-    double seconds = 0;
+    double seconds = 0;    // wall time
+    double cpuSeconds = 0; // time on a core, user and system
     double megabytesPerSecond() const { return fileBytes / 1e6 / seconds; }
 };
 
+double ProcessCpuSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 RunResult ReadAndSplit(const QString& path, char32_t separator) {
     RunResult result;
+    const double cpuStart = ProcessCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     tabulix::platform::TextFileReader reader(path);
     tabulix::CsvSplitter splitter(separator);
@@ -48,7 +59,9 @@ RunResult ReadAndSplit(const QString& path, char32_t separator) {
         }
     }
     result.fileBytes = reader.fileSize();
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.cpuSeconds = ProcessCpuSeconds() - cpuStart;
     return result;
 }
 
@@ -73,12 +86,13 @@ int main(int argc, char** argv) {
         for (int run = 1; run <= runs; ++run) {
             const RunResult result = ReadAndSplit(path, separator);
             std::printf("run %d: %lld bytes, %llu lines, %llu fields, %llu field bytes, "
-                        "%.3f s, %.1f MB/s\n",
+                        "%.3f s, %.1f MB/s (CPU %.3f s, %.1f MB/s)\n",
                         run, static_cast<long long>(result.fileBytes),
                         static_cast<unsigned long long>(result.counts.lines),
                         static_cast<unsigned long long>(result.counts.fields),
                         static_cast<unsigned long long>(result.counts.fieldBytes), result.seconds,
-                        result.megabytesPerSecond());
+                        result.megabytesPerSecond(), result.cpuSeconds,
+                        result.fileBytes / 1e6 / result.cpuSeconds);
             std::fflush(stdout);
             speeds.push_back(result.megabytesPerSecond());
         }
@@ -88,8 +102,8 @@ int main(int argc, char** argv) {
     }
     if (runs > 1) {
         std::sort(speeds.begin(), speeds.end());
-        const double median = runs % 2 == 1 ? speeds[runs / 2]
-                                            : (speeds[runs / 2 - 1] + speeds[runs / 2]) / 2;
+        const double median =
+            runs % 2 == 1 ? speeds[runs / 2] : (speeds[runs / 2 - 1] + speeds[runs / 2]) / 2;
         std::printf("median of %d runs: %.1f MB/s\n", runs, median);
     }
     return 0;

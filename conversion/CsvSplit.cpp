@@ -92,6 +92,10 @@ CsvSplitter::CsvSplitter(char32_t separator)
 const std::vector<std::string_view>& CsvSplitter::split(std::string_view line) {
     fFields.clear();
     fScratchUsed = 0;
+    if (fSeparatorUtf8.size() == 1) {
+        splitOnByte(line, fSeparatorUtf8[0]);
+        return fFields;
+    }
     std::size_t position = 0;
     while (position < line.size()) {
         position = line[position] == kQuote ? readQuotedField(line, position)
@@ -106,6 +110,28 @@ const std::vector<std::string_view>& CsvSplitter::split(std::string_view line) {
         // Otherwise text follows a closing mark directly and starts a field of its own.
     }
     return fFields;
+}
+
+// The loop of split() for the common one-byte separators, all in one place so
+// that a field costs a search and a store, not a chain of calls.
+void CsvSplitter::splitOnByte(std::string_view line, char separator) {
+    const char* const text = line.data();
+    const char* const end = text + line.size();
+    const char* p = text;
+    while (p < end) {
+        if (*p == kQuote) {
+            p = text + readQuotedField(line, static_cast<std::size_t>(p - text));
+        } else {
+            const char* const stop = FindByte(p, end, separator);
+            fFields.emplace_back(p, static_cast<std::size_t>(stop - p));
+            p = stop;
+        }
+        if (p < end && *p == separator && ++p == end) {
+            // A line ending in the separator ends in an empty field.
+            fFields.emplace_back(end, 0);
+        }
+        // Otherwise text follows a closing mark directly and starts a field of its own.
+    }
 }
 
 std::size_t CsvSplitter::readPlainField(std::string_view line, std::size_t start) {
@@ -149,21 +175,12 @@ std::size_t CsvSplitter::readQuotedField(std::string_view line, std::size_t open
 }
 
 std::size_t CsvSplitter::findSeparator(std::string_view line, std::size_t from) const {
-    if (fSeparatorUtf8.size() == 1) {
-        const char* const text = line.data();
-        return static_cast<std::size_t>(
-            FindByte(text + from, text + line.size(), fSeparatorUtf8[0]) - text);
-    }
     // Lines are UTF-8, so a match of the whole byte sequence is a whole character.
     const std::size_t hit = line.find(fSeparatorUtf8, from);
     return hit == std::string_view::npos ? line.size() : hit;
 }
 
 bool CsvSplitter::separatorAt(std::string_view line, std::size_t position) const {
-    if (fSeparatorUtf8.size() == 1) {
-        // Not through compare(): a library call a field is too dear for one byte.
-        return position < line.size() && line[position] == fSeparatorUtf8[0];
-    }
     return line.compare(position, fSeparatorUtf8.size(), fSeparatorUtf8) == 0;
 }
 

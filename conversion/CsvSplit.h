@@ -32,9 +32,11 @@ public:
     char32_t separator() const { return fSeparator; }
 
 private:
+    void splitOnByte(std::string_view line, char separator);
     // Each appends one field starting at start and returns where the field ends.
     std::size_t readPlainField(std::string_view line, std::size_t start);
     std::size_t readQuotedField(std::string_view line, std::size_t openingMark);
+    // For separators of more than one byte.
     std::size_t findSeparator(std::string_view line, std::size_t from) const;
     bool separatorAt(std::string_view line, std::size_t position) const;
 

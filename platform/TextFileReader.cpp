@@ -17,6 +17,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tabulix::platform {
 namespace {
 
@@ -61,13 +65,29 @@ constexpr std::array<Utf8Bytes, 256> kWindows1252ToUtf8 = [] {
 }();
 
 // Index of the first LF, CR or Ctrl-Z in data[from, to), or to when there is none.
-// Eight bytes at a time: a byte equal to the target makes a zero byte of the xor,
-// and the lowest flagged byte of the classic zero-byte test is always a true one.
+// Sixteen bytes a step with SSE2; otherwise eight: a byte equal to the target makes
+// a zero byte of the xor, and the lowest flagged byte of the classic zero-byte test
+// is always a true one. The search runs to the end of the block, not of the line,
+// so the byte-by-byte tail is rare.
 std::size_t FindLineBreak(const char* data, std::size_t from, std::size_t to) {
+    std::size_t i = from;
+#if defined(__SSE2__)
+    const __m128i lineFeeds = _mm_set1_epi8(kLineFeed);
+    const __m128i carriageReturns = _mm_set1_epi8(kCarriageReturn);
+    const __m128i endsOfFile = _mm_set1_epi8(kEndOfFile);
+    for (; i + 16 <= to; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i hits = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeeds), _mm_cmpeq_epi8(bytes, carriageReturns)),
+            _mm_cmpeq_epi8(bytes, endsOfFile));
+        if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0) {
+            return i + static_cast<std::size_t>(std::countr_zero(mask));
+        }
+    }
+#endif
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
     const auto zeroBytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighBits; };
-    std::size_t i = from;
     if constexpr (std::endian::native == std::endian::little) {
         for (; i + 8 <= to; i += 8) {
             std::uint64_t word;
@@ -115,10 +135,14 @@ public:
         return static_cast<std::size_t>(out - start);
     }
 
+    // A high surrogate left open and an odd byte after it are two faults: two U+FFFD.
     std::size_t finish(char* out) {
         std::size_t written = 0;
-        if (fPendingHigh != 0 || fPendingByte >= 0) {
-            written = EncodeUtf8(kReplacement, out);
+        if (fPendingHigh != 0) {
+            written += EncodeUtf8(kReplacement, out);
+        }
+        if (fPendingByte >= 0) {
+            written += EncodeUtf8(kReplacement, out + written);
         }
         fPendingHigh = 0;
         fPendingByte = -1;
