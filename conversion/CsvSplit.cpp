@@ -2,6 +2,8 @@
 
 #include "platform/Utf8.h"
 
+#include <QStringDecoder>
+
 #include <bit>
 #include <cstring>
 #include <optional>
@@ -187,10 +189,13 @@ bool CsvSplitter::separatorAt(std::string_view line, std::size_t position) const
 QStringList SplitCsvLine(const QString& line, char32_t separator) {
     const QByteArray utf8 = line.toUtf8();
     CsvSplitter splitter(separator);
+    // Not QString::fromUtf8, which drops a U+FEFF that starts its text: here a field.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
     QStringList fields;
     for (const std::string_view field :
          splitter.split({utf8.constData(), static_cast<std::size_t>(utf8.size())})) {
-        fields.append(QString::fromUtf8(field.data(), static_cast<qsizetype>(field.size())));
+        fields.append(decoder(QByteArrayView(field.data(), static_cast<qsizetype>(field.size()))));
     }
     return fields;
 }

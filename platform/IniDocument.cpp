@@ -147,9 +147,13 @@ IniDocument::Line IniDocument::makeKeyLine(const QString& key, const QString& va
 }
 
 void IniDocument::insertLines(qsizetype at, const QList<Line>& lines) {
-    // The line before the new ones may be a last line without a line end.
-    if (at > 0 && !fLines[at - 1].eol.endsWith('\n'))
-        fLines[at - 1].eol = fEol;
+    // The line before the new ones may be a last line without a line end. If its
+    // text ends in CR, a bare LF would make that CR part of the line end on the
+    // next read, so it gets CR LF.
+    if (at > 0 && !fLines[at - 1].eol.endsWith('\n')) {
+        Line& previous = fLines[at - 1];
+        previous.eol = previous.text.endsWith('\r') ? QByteArray("\r\n") : fEol;
+    }
     for (qsizetype i = 0; i < lines.size(); ++i)
         fLines.insert(at + i, lines[i]);
 }
