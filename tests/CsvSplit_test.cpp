@@ -47,6 +47,12 @@ const std::vector<PortableCase> kPortableCases = {
     {"collapsed_then_text_after_mark", "\"a\"\"b\"c\"\"d,e", {"a\"b", "c\"\"d", "e"}},
     {"non_ascii_text", "Año,\"Señal, ñ\",€", {"Año", "Señal, ñ", "€"}},
     {"blanks_kept_with_tab", "\ta\t,\tb", {"\ta\t", "\tb"}},
+    // Longer than one step of the separator and quote searches.
+    {"fields_longer_than_a_search_step",
+     std::string(20, 'a') + ",\"" + std::string(20, 'b') + ",\"\"" + std::string(20, 'c') + "\"," +
+         std::string(33, 'd'),
+     {std::string(20, 'a'), std::string(20, 'b') + ",\"" + std::string(20, 'c'),
+      std::string(33, 'd')}},
 };
 
 struct Separator {

@@ -17,6 +17,10 @@ TEST(Utf8, TellsWellFormedTextFromTheRest) {
         bool valid;
     };
     const std::string ascii(40, 'a'); // longer than the word-at-a-time step
+    std::string enes; // accented text, which the fast pass takes sixteen bytes a step
+    for (int i = 0; i < 20; ++i) {
+        enes += "ñ";
+    }
     const std::vector<Case> cases = {
         {"empty", "", true},
         {"ascii", ascii, true},
@@ -36,6 +40,17 @@ TEST(Utf8, TellsWellFormedTextFromTheRest) {
         {"cut_by_ascii", "\xE2\x82" + ascii, false},
         {"bad_third_byte", "\xE2\x82\x41", false},
         {"windows_1252_after_long_ascii", ascii + "\xF1" + ascii, false},
+        // Sequences across the edge of a sixteen-byte step, and what the fast pass
+        // leaves to the byte-by-byte check in the middle of long accented text.
+        {"two_bytes_across_step", std::string(15, 'a') + "ñ" + ascii, true},
+        {"four_bytes_across_step", std::string(14, 'a') + "😀" + ascii, true},
+        {"lead_at_step_end_then_ascii", std::string(15, 'a') + "\xC3" + ascii, false},
+        {"continuation_at_step_start", std::string(16, 'a') + "\xB1" + ascii, false},
+        {"longer_sequences_among_accents", enes + "€" + enes + "😀" + enes, true},
+        {"overlong_among_accents", enes + "\xC1\xB1" + enes, false},
+        {"windows_1252_among_accents", enes + "\xF1" + ascii + enes, false},
+        {"lead_twice_among_accents", enes + "\xC3\xC3\xB1" + enes, false},
+        {"accents_cut_at_end", enes + "\xC3", false},
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.name);
