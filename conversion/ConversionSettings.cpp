@@ -4,7 +4,6 @@
 #include "platform/Error.h"
 
 #include <QHash>
-#include <QSet>
 
 #include <cmath>
 
@@ -96,20 +95,29 @@ QList<bool> ConversionSettings::ReadTicks(const QStringList& columns) const {
 void ConversionSettings::WriteTicks(const QStringList& columns, const QList<bool>& ticks) {
     QList<platform::TIniFile::Entry> entries;
     entries.reserve(columns.size());
-    QSet<QString> written;
+    QHash<QString, qsizetype> entryOfKey;
     for (qsizetype i = 0; i < columns.size(); ++i) {
-        // A name that cannot be a key has no tick to remember; names that differ only
-        // in letter case share one key, and the first of them keeps it.
+        // A name that cannot be a key has no tick to remember; the other ticks are
+        // still saved.
         if (!platform::TIniFile::IsStorableKey(columns[i]))
             continue;
+        const QString tick = ticks.value(i) ? QStringLiteral("True") : QStringLiteral("False");
+        // Names that differ only in letter case share one key, spelt as the first of
+        // them and holding the tick of the last, as writing them one by one would leave.
         const QString lookup = platform::TIniFile::ComparableName(columns[i]);
-        if (written.contains(lookup))
+        const auto found = entryOfKey.constFind(lookup);
+        if (found != entryOfKey.cend()) {
+            entries[*found].second = tick;
             continue;
-        written.insert(lookup);
-        entries.append(
-            {columns[i], ticks.value(i) ? QStringLiteral("True") : QStringLiteral("False")});
+        }
+        entryOfKey.insert(lookup, entries.size());
+        entries.append({columns[i], tick});
     }
-    fConfig.ReplaceSection(kColumnas, entries);
+    // Only the columns of the file loaded now are remembered: no file, no section.
+    if (entries.isEmpty())
+        fConfig.EraseSection(kColumnas);
+    else
+        fConfig.ReplaceSection(kColumnas, entries);
 }
 
 QStringList ConversionSettings::ReadSumNames() const {

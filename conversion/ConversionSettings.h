@@ -22,7 +22,9 @@ public:
 
     // The remembered tick of each column, read with one file access.
     QList<bool> ReadTicks(const QStringList& columns) const;
-    // Rewrites the section "Columnas" with one "True"/"False" key per column.
+    // Rewrites the section "Columnas" with one "True"/"False" key per column, so the
+    // ticks of other files are forgotten. A name that cannot be a key (see
+    // TIniFile::IsStorableKey) is left out; its tick reads back unticked.
     void WriteTicks(const QStringList& columns, const QList<bool>& ticks);
 
     // Sum names in file order, and one sum's column names.

@@ -3,14 +3,23 @@
 #include "platform/Error.h"
 #include "platform/IniDocument.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <optional>
+#include <thread>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tabulix::platform {
 
@@ -22,9 +31,9 @@ constexpr qsizetype kMaxValueLength = 2047;
 constexpr int kLockTimeoutMs = 10000;
 
 Error WriteError(const QString& fileName, const QString& reason) {
-    return Error(QStringLiteral("No se puede escribir el fichero de configuración «%1»: %2")
-                     .arg(QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()),
-                          reason));
+    return Error(
+        QStringLiteral("No se puede escribir el fichero de configuración «%1»: %2")
+            .arg(QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()), reason));
 }
 
 // Reads have no error of their own: a file that is missing or cannot be read
@@ -36,7 +45,64 @@ IniDocument LoadForReading(const QString& fileName) {
     return IniDocument::Parse(file.readAll());
 }
 
-QString CutValue(const QString& value) { return value.left(kMaxValueLength); }
+QString CutValue(const QString& value) {
+    // A cut between the two halves of a surrogate pair would leave half a character.
+    qsizetype length = std::min(value.size(), kMaxValueLength);
+    if (length < value.size() && value[length - 1].isHighSurrogate())
+        --length;
+    return value.left(length);
+}
+
+bool IsSameFile(int fd, const QByteArray& path) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::stat(path.constData(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// Serialises the read-modify-write of one INI file between objects, threads and
+// processes: an exclusive flock on "<file>.lock". The system drops the lock when its
+// holder ends, even when it is killed, so a crashed writer never holds up the next
+// one. The holder removes the lock file on release; a waiter that locked the removed
+// file sees that the name now stands for another file, and tries again.
+class WriteLock {
+public:
+    explicit WriteLock(const QString& fileName)
+        : fPath(QFile::encodeName(fileName + QStringLiteral(".lock"))) {
+        const QDeadlineTimer deadline(kLockTimeoutMs);
+        std::chrono::milliseconds pause(1);
+        for (;;) {
+            const int fd = ::open(fPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            if (fd < 0)
+                throw WriteError(fileName,
+                                 QStringLiteral("no se puede crear su fichero de bloqueo"));
+            const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            const int error = locked ? 0 : errno;
+            if (locked && IsSameFile(fd, fPath)) {
+                fFd = fd;
+                return;
+            }
+            ::close(fd);
+            if (!locked && error != EWOULDBLOCK && error != EINTR)
+                throw WriteError(fileName, QStringLiteral("no se puede bloquear para escribir"));
+            if (deadline.hasExpired())
+                throw WriteError(fileName, QStringLiteral("otro proceso lo está modificando"));
+            // Short pauses: a holder keeps the lock only for one write of a small file.
+            std::this_thread::sleep_for(pause);
+            pause = std::min(pause * 2, std::chrono::milliseconds(16));
+        }
+    }
+    ~WriteLock() {
+        ::unlink(fPath.constData()); // before the release, so no one locks it meanwhile
+        ::close(fFd);
+    }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+
+private:
+    QByteArray fPath;
+    int fFd = -1;
+};
 
 // One locked read-modify-write. edit changes the document and says whether it
 // changed anything; nothing is written when it did not. The new content replaces
@@ -49,23 +115,21 @@ template <typename Edit> void ModifyFile(const QString& fileName, Edit edit) {
     if (info.isDir())
         throw WriteError(fileName, QStringLiteral("en su lugar hay una carpeta"));
 
-    QLockFile lock(fileName + QStringLiteral(".lock"));
-    if (!lock.tryLock(kLockTimeoutMs)) {
-        throw WriteError(fileName, lock.error() == QLockFile::LockFailedError
-                                       ? QStringLiteral("otro proceso lo está modificando")
-                                       : QStringLiteral("no se puede crear su fichero de bloqueo"));
-    }
+    const WriteLock lock(fileName);
 
+    // Looked at only now: another writer may have created or replaced the file
+    // while this one waited for the lock.
     QByteArray before;
-    const bool existed = info.exists();
+    QFile current(fileName);
+    const bool existed = current.exists();
     QFileDevice::Permissions permissions;
     if (existed) {
-        QFile current(fileName);
         // Writing without the current content would lose every other entry.
         if (!current.open(QIODevice::ReadOnly))
             throw WriteError(fileName, QStringLiteral("no se puede leer su contenido actual"));
         before = current.readAll();
         permissions = current.permissions();
+        current.close();
     }
 
     IniDocument document = IniDocument::Parse(before);
@@ -99,7 +163,9 @@ void RequireStorableKey(const QString& fileName, const QString& key) {
 
 TIniFile::TIniFile(QString fileName) : fFileName(std::move(fileName)) {}
 
-QString TIniFile::ComparableName(const QString& name) { return IniDocument::ComparableName(name); }
+QString TIniFile::ComparableName(const QString& name) {
+    return IniDocument::ComparableName(name);
+}
 
 bool TIniFile::IsStorableKey(const QString& key) {
     const QString clean = IniDocument::CleanName(key);
@@ -108,8 +174,7 @@ bool TIniFile::IsStorableKey(const QString& key) {
     return !(clean.startsWith(u';') || clean.startsWith(u'#') || clean.startsWith(u'['));
 }
 
-QString TIniFile::ReadString(const QString& section, const QString& key,
-                             const QString& def) const {
+QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const {
     const std::optional<QString> value = LoadForReading(fFileName).value(section, key);
     return CutValue(value.value_or(def));
 }
@@ -146,8 +211,7 @@ void TIniFile::ReplaceSection(const QString& section, const QList<Entry>& entrie
 }
 
 void TIniFile::EraseSection(const QString& section) {
-    ModifyFile(fFileName,
-               [&](IniDocument& document) { return document.removeSection(section); });
+    ModifyFile(fFileName, [&](IniDocument& document) { return document.removeSection(section); });
 }
 
 void TIniFile::DeleteKey(const QString& section, const QString& key) noexcept {

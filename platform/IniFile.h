@@ -13,10 +13,12 @@ namespace tabulix::platform {
 // missing file, section or key reads as the default. There is no cache: every call
 // reads the file, so two windows or two processes see each other's writes.
 // Every write is atomic (a temporary file in the same folder, then a rename) under
-// an advisory lock, and keeps what it does not touch: other sections and keys,
-// comments, blank lines and their order. The file is UTF-8. Values are returned as
-// stored apart from the blanks around them (quotes are not stripped). A line break
-// in a written value or name becomes a blank, so an entry never splits its line.
+// an advisory lock on "<file>.lock", a file that exists only while a write runs (or
+// after a writer died, which then holds it no more). A write keeps what it does not
+// touch: other sections and keys, comments, blank lines and their order. The file
+// is UTF-8. Values are returned as stored apart from the blanks around them (quotes
+// are not stripped). A line break in a written value or name becomes a blank, so an
+// entry never splits its line.
 class TIniFile {
 public:
     using Entry = QPair<QString, QString>; // key, value

@@ -10,9 +10,10 @@ namespace tabulix::test {
 // What the INI writer helper program (ini_writer/) and the tests that start it
 // agree on: the modes on its command line and the content it writes.
 //
-//   tabulix_ini_writer cycle FILE SECTION COUNT
+//   tabulix_ini_writer cycle FILE SECTION COUNT [MAX_FILE_BYTES]
 //       rewrites SECTION with IniCycleEntries(COUNT, round) for round 1, 2, 3, ...
-//       until it is killed.
+//       until it is killed. With MAX_FILE_BYTES the system kills it (SIGXFSZ) as
+//       soon as a write would make any file longer: halfway through its first write.
 //   tabulix_ini_writer keys FILE SECTION PREFIX COUNT
 //       writes keys PREFIX0 .. PREFIX<COUNT-1>, one WriteString each, with
 //       IniKeysValue(PREFIX, i) as value; exit code 0 when all were written.

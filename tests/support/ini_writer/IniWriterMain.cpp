@@ -10,9 +10,20 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/resource.h>
+
 using tabulix::platform::TIniFile;
 
 namespace {
+
+// A write past the limit ends the process with SIGXFSZ, at a chosen byte.
+void LimitFileSize(long long bytes) {
+    const rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        std::perror("setrlimit");
+        std::exit(2);
+    }
+}
 
 int Cycle(TIniFile& ini, const QString& section, int count) {
     for (int round = 1;; ++round)
@@ -30,7 +41,9 @@ int Keys(TIniFile& ini, const QString& section, const QString& prefix, int count
 
 int main(int argc, char** argv) {
     try {
-        if (argc == 5 && std::strcmp(argv[1], "cycle") == 0) {
+        if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "cycle") == 0) {
+            if (argc == 6)
+                LimitFileSize(std::strtoll(argv[5], nullptr, 10));
             TIniFile ini(QString::fromLocal8Bit(argv[2]));
             return Cycle(ini, QString::fromUtf8(argv[3]), std::atoi(argv[4]));
         }
@@ -43,7 +56,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.message().toUtf8().constData());
         return 1;
     }
-    std::fprintf(stderr, "usage: %s cycle FILE SECTION COUNT | keys FILE SECTION PREFIX COUNT\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s cycle FILE SECTION COUNT [MAX_FILE_BYTES] | keys FILE SECTION PREFIX COUNT\n",
+        argv[0]);
     return 2;
 }
