@@ -129,6 +129,13 @@ QStringList ConversionSettings::ReadSumColumns(const QString& sumName) const {
 }
 
 void ConversionSettings::AddSum(const QString& sumName) {
+    // Sum names are unique without letter case: adding one that exists must not
+    // empty its stored columns.
+    const QString lookup = platform::TIniFile::ComparableName(sumName);
+    for (const QString& existing : ReadSumNames()) {
+        if (platform::TIniFile::ComparableName(existing) == lookup)
+            return;
+    }
     fConfig.WriteString(kSumatorios, sumName, {});
 }
 

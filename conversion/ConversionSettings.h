@@ -30,7 +30,8 @@ public:
     // Sum names in file order, and one sum's column names.
     QStringList ReadSumNames() const;
     QStringList ReadSumColumns(const QString& sumName) const;
-    void AddSum(const QString& sumName); // a new sum has an empty value
+    // A new sum has an empty value; a sum of that name in any letter case stays as it is.
+    void AddSum(const QString& sumName);
     void WriteSumColumns(const QString& sumName, const QStringList& columns);
     void RemoveSum(const QString& sumName) noexcept;
 

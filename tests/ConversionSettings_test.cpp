@@ -203,6 +203,7 @@ TEST_F(ConversionSettingsTest, SumsKeepTheirFileOrder) {
     fSettings.AddSum("Copias B/N");
     fSettings.AddSum("Páginas");
     fSettings.WriteSumColumns("COPIAS B/N", {"a", "b"});
+    fSettings.AddSum("copias b/n"); // exists already: keeps its columns
     EXPECT_EQ(fSettings.ReadSumNames(), QStringList({"Total color", "Copias B/N", "Páginas"}));
 
     fSettings.RemoveSum("total color");
