@@ -124,8 +124,9 @@ TEST_F(ConversionTest, BadInputFailsWithAMessageAndLeavesNothing) {
         SCOPED_TRACE(c.name);
         const QString message = errorOf(c.job);
         EXPECT_FALSE(message.isEmpty());
-        if (c.message)
+        if (c.message) {
             EXPECT_TRUE(message.contains(QString::fromUtf8(c.message))) << message.toStdString();
+        }
         EXPECT_EQ(FolderEntries(fFolder.path()),
                   (QStringList{QStringLiteral("Config.ini"), QStringLiteral("datos.csv")}));
     }
