@@ -23,7 +23,7 @@ QStringList ReadCsvHeader(const QString& path, char32_t separator) {
     CsvSplitter splitter(separator);
     QStringList captions;
     for (const std::string_view field : splitter.split(line))
-        captions.append(QString::fromUtf8(field.data(), qsizetype(field.size())));
+        captions.append(FieldText(field));
     return captions;
 }
 

@@ -186,16 +186,19 @@ bool CsvSplitter::separatorAt(std::string_view line, std::size_t position) const
     return line.compare(position, fSeparatorUtf8.size(), fSeparatorUtf8) == 0;
 }
 
+QString FieldText(std::string_view utf8) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
+}
+
 QStringList SplitCsvLine(const QString& line, char32_t separator) {
     const QByteArray utf8 = line.toUtf8();
     CsvSplitter splitter(separator);
-    // Not QString::fromUtf8, which drops a U+FEFF that starts its text: here a field.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
-                                                     QStringDecoder::Flag::ConvertInitialBom);
     QStringList fields;
     for (const std::string_view field :
          splitter.split({utf8.constData(), static_cast<std::size_t>(utf8.size())})) {
-        fields.append(decoder(QByteArrayView(field.data(), static_cast<qsizetype>(field.size()))));
+        fields.append(FieldText(field));
     }
     return fields;
 }

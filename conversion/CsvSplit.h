@@ -49,6 +49,10 @@ private:
     std::size_t fScratchUsed = 0;
 };
 
+// A field's text as a QString. Unlike QString::fromUtf8, a U+FEFF that starts the
+// field is kept: it is part of the field, not a byte-order mark.
+QString FieldText(std::string_view utf8);
+
 // The same split for a QString (header lines, stored sum lists): one QString per field.
 QStringList SplitCsvLine(const QString& line, char32_t separator);
 

@@ -1,4 +1,5 @@
 #include "conversion/CsvColumns.h"
+#include "conversion/CsvSplit.h"
 #include "conversion/DataLoading.h"
 #include "conversion/DataTable.h"
 #include "platform/Error.h"
@@ -28,8 +29,7 @@ QList<QStringList> RowsOf(const DataTable& table) {
     for (qint64 row = 0; row < table.rowCount(); ++row) {
         QStringList values;
         for (int field = 0; field < table.fieldCount(); ++field) {
-            const std::string_view value = table.value(row, field);
-            values << QString::fromUtf8(value.data(), qsizetype(value.size()));
+            values << FieldText(table.value(row, field));
         }
         rows << values;
     }
@@ -118,6 +118,11 @@ TEST_F(CsvFileTest, HeaderGivesTheColumnsExactlyAsSplit) {
         {"duplicates and blanks kept", " a ,a,,\n", U',', {" a ", "a", "", ""}},
         {"tab", "Año\tRegión\n", U'\t', {"Año", "Región"}},
         {"windows-1252 header", "A\xf1o;Regi\xf3n\n", U';', {"Año", "Región"}},
+        {"mark starting a later field kept",
+         "a,\xEF\xBB\xBF"
+         "b\n",
+         U',',
+         {"a", QChar(0xFEFF) + QStringLiteral("b")}},
         {"empty first line", "\nA,B\n", U',', {}},
         {"empty file", "", U',', {}},
     };
