@@ -20,17 +20,27 @@ QString LibraryText(lxw_error code) {
     return QString::fromUtf8(lxw_strerror(code));
 }
 
+[[noreturn]] void Fail(lxw_error code, const QString& what) {
+    throw Error(
+        QStringLiteral("No se ha podido %1 del libro de Excel: %2").arg(what, LibraryText(code)));
+}
+
 // what: the Spanish action that failed, as in "escribir la celda".
 void Check(lxw_error code, const QString& what) {
     if (code != LXW_NO_ERROR)
-        throw Error(QStringLiteral("No se ha podido %1 del libro de Excel: %2")
-                        .arg(what, LibraryText(code)));
+        Fail(code, what);
 }
 
 QString CellText(int row, int column) {
     return QStringLiteral("escribir la celda de la fila %1, columna %2")
         .arg(row + 1)
         .arg(column + 1);
+}
+
+// For the per-cell writes: the message is only built when the write has failed.
+void CheckCell(lxw_error code, int row, int column) {
+    if (code != LXW_NO_ERROR)
+        Fail(code, CellText(row, column));
 }
 
 void CheckFinite(double value, int row, int column) {
@@ -132,30 +142,30 @@ bool XlsxSheet::writeText(int row, int column, std::string_view utf8, XlsxFormat
     } else {
         text = terminated(utf8, fText);
     }
-    Check(worksheet_write_string(fSheet, row, column, text, format.fFormat), CellText(row, column));
+    CheckCell(worksheet_write_string(fSheet, row, column, text, format.fFormat), row, column);
     return cut;
 }
 
 void XlsxSheet::writeNumber(int row, int column, double value) {
     CheckFinite(value, row, column);
     CNumericLocaleScope cNumbers;
-    Check(worksheet_write_number(fSheet, row, column, value, nullptr), CellText(row, column));
+    CheckCell(worksheet_write_number(fSheet, row, column, value, nullptr), row, column);
 }
 
 void XlsxSheet::writeFormula(int row, int column, std::string_view formula, double result) {
     CheckFinite(result, row, column);
     CNumericLocaleScope cNumbers;
-    Check(worksheet_write_formula_num(fSheet, row, column, terminated(formula, fText), nullptr,
-                                      result),
-          CellText(row, column));
+    CheckCell(worksheet_write_formula_num(fSheet, row, column, terminated(formula, fText), nullptr,
+                                          result),
+              row, column);
 }
 
 void XlsxSheet::writeFormula(int row, int column, std::string_view formula,
                              std::string_view result) {
     CNumericLocaleScope cNumbers;
-    Check(worksheet_write_formula_str(fSheet, row, column, terminated(formula, fText), nullptr,
-                                      terminated(result, fResult)),
-          CellText(row, column));
+    CheckCell(worksheet_write_formula_str(fSheet, row, column, terminated(formula, fText), nullptr,
+                                          terminated(result, fResult)),
+              row, column);
 }
 
 void XlsxSheet::setColumnWidth(int column, double width) {
