@@ -35,6 +35,7 @@ public:
     QStringList captions() const override;
     bool nextRow(std::vector<std::string_view>& cells) override;
     double progress() const override;
+    std::optional<qint64> rowCount() const override { return qint64(fRowOrder.size()); }
 
 private:
     const DataTable& fTable;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,9 @@ public:
     virtual bool nextRow(std::vector<std::string_view>& cells) = 0;
     // Share of the work done so far, 0 to 1, for progress reports.
     virtual double progress() const = 0;
+    // The number of rows, when the source knows it without reading them, so that
+    // a sheet too tall for Excel is refused before anything is written.
+    virtual std::optional<qint64> rowCount() const { return std::nullopt; }
 };
 
 // One sum column: its name (the sheet header) and its terms, each the 0-based index

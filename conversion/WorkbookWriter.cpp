@@ -23,14 +23,18 @@ constexpr int kSumHeaderStyle = 6;
 // report as often as narrow ones.
 constexpr qint64 kCellsPerProgress = 65536;
 constexpr std::string_view kValueError = "#VALUE!";
+constexpr std::string_view kNumberError = "#NUM!";
 
 // The formula of one sum for any row, =B2+D2 in row 2: built once, and per row only
 // the row number goes in between its pieces ("=B", "+D", "").
 class SumFormula {
 public:
     explicit SumFormula(const std::vector<int>& terms) {
-        for (size_t i = 0; i < terms.size(); ++i)
-            fPieces.push_back((i == 0 ? "=" : "+") + ColumnLetters(terms[i] + 1).toStdString());
+        for (size_t i = 0; i < terms.size(); ++i) {
+            std::string piece(i == 0 ? "=" : "+");
+            piece += ColumnLetters(terms[i] + 1).toStdString();
+            fPieces.push_back(std::move(piece));
+        }
         if (!fPieces.empty())
             fPieces.emplace_back();
     }
@@ -99,6 +103,14 @@ private:
 
     std::vector<int> fChars;
 };
+
+void CheckRows(qint64 dataRows) {
+    if (dataRows + 1 > kMaxSheetRows)
+        throw Error(QStringLiteral("Los datos tienen más filas de las que admite una hoja de "
+                                   "Excel (%1 con la cabecera). Filtre las filas o divida el "
+                                   "fichero.")
+                        .arg(QLocale(QLocale::Spanish).toString(kMaxSheetRows)));
+}
 
 void CheckColumns(int dataColumns, const std::vector<SumColumn>& sums) {
     const qint64 columns = qint64(dataColumns) + qint64(sums.size());
@@ -181,9 +193,11 @@ private:
             const int column = fDataColumns + int(i);
             const std::string_view formula = fFormulas[i].forRow(rowText, fFormulaText);
             const double result = sumOf(fSums[i].terms);
-            if (std::isnan(result)) {
-                fSheet.writeFormula(row, column, formula, kValueError);
-                fWidths.noteText(column, kValueError);
+            if (!std::isfinite(result)) {
+                // Excel's answers: text in a term, or a total past the largest number.
+                const std::string_view error = std::isnan(result) ? kValueError : kNumberError;
+                fSheet.writeFormula(row, column, formula, error);
+                fWidths.noteText(column, error);
             } else {
                 fSheet.writeFormula(row, column, formula, result);
                 fWidths.noteNumber(column, result);
@@ -191,8 +205,9 @@ private:
         }
     }
 
-    // What Excel computes for the sum in the current row: empty cells count 0, and
-    // a text that is no number makes the result #VALUE! (NaN here).
+    // What Excel computes for the sum in the current row: empty cells count 0, a
+    // text that is no number makes the result #VALUE! (NaN here), and a total too
+    // large for a number #NUM! (infinite here).
     double sumOf(const std::vector<int>& terms) const {
         double total = 0;
         for (int term : terms) {
@@ -222,6 +237,8 @@ WorkbookReport WriteWorkbook(const QString& outputPath, WorkbookRowSource& sourc
     const QStringList captions = source.captions();
     const int dataColumns = int(captions.size());
     CheckColumns(dataColumns, sums);
+    if (const std::optional<qint64> rows = source.rowCount())
+        CheckRows(*rows);
     const qint64 cellsPerRow = dataColumns + qint64(sums.size());
 
     platform::PendingFile output(outputPath);
@@ -235,11 +252,7 @@ WorkbookReport WriteWorkbook(const QString& outputPath, WorkbookRowSource& sourc
         qint64 cellsSinceProgress = 0;
         while (source.nextRow(cells)) {
             const qint64 row = report.dataRows + 1;
-            if (row >= kMaxSheetRows)
-                throw Error(QStringLiteral("Los datos tienen más filas de las que admite una hoja "
-                                           "de Excel (%1 con la cabecera). Filtre las filas o "
-                                           "divida el fichero.")
-                                .arg(QLocale(QLocale::Spanish).toString(kMaxSheetRows)));
+            CheckRows(row);
             cells.resize(size_t(dataColumns));
             filler.writeRow(int(row), cells);
             ++report.dataRows;

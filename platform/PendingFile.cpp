@@ -8,6 +8,8 @@
 #include <QRandomGenerator>
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace tabulix::platform {
 
@@ -17,6 +19,17 @@ namespace {
 QString TemporaryName() {
     return QStringLiteral(".tabulix-%1.tmp")
         .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+}
+
+bool SyncToDisk(const QString& path) {
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool synced = ::fsync(descriptor) == 0;
+    const int savedErrno = errno;
+    ::close(descriptor);
+    errno = savedErrno;
+    return synced;
 }
 
 } // namespace
@@ -56,6 +69,11 @@ PendingFile::~PendingFile() {
 }
 
 void PendingFile::commit() {
+    // The data goes to the disk before the name does: after a power cut the
+    // destination holds the old file or the whole new one, never an empty one.
+    if (!SyncToDisk(fTemporaryPath))
+        throw Error(QStringLiteral("No se puede guardar el fichero «%1»: %2")
+                        .arg(QDir::toNativeSeparators(fDestination), qt_error_string(errno)));
     // rename() replaces the destination atomically; QFile::rename would refuse an
     // existing file, and removing it first could lose it.
     if (std::rename(QFile::encodeName(fTemporaryPath).constData(),

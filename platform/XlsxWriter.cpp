@@ -80,30 +80,55 @@ bool NeedsPreparing(std::string_view text) {
     return false;
 }
 
+// U+FFFE and U+FFFF (UTF-8 EF BF BE, EF BF BF) are valid Unicode but not allowed
+// in XML: written raw they would make the workbook unreadable.
+bool IsXmlNonCharacter(std::string_view text, size_t pos) {
+    return pos + 3 <= text.size() && static_cast<unsigned char>(text[pos]) == 0xEF &&
+           static_cast<unsigned char>(text[pos + 1]) == 0xBF &&
+           (static_cast<unsigned char>(text[pos + 2]) & 0xFE) == 0xBE;
+}
+
+// The escape the file stores for the character at pos, or an empty view when it
+// is stored as it is.
+std::string_view EscapeAt(std::string_view text, size_t pos) {
+    const auto lead = static_cast<unsigned char>(text[pos]);
+    if (lead == '_' && LooksLikeEscape(text, pos))
+        return "_x005F_";
+    if (lead == 0)
+        return "_x0000_";
+    if (lead == 0xEF && IsXmlNonCharacter(text, pos))
+        return static_cast<unsigned char>(text[pos + 2]) == 0xBE ? "_xFFFE_" : "_xFFFF_";
+    return {};
+}
+
 // The text as the file stores it: literal escapes protected, a NUL (which a C
-// string cannot carry) written as the escape _x0000_ as the library writes other
-// control characters, and cut at a character boundary where the stored form would
-// pass Excel's limit. True when cut. text is valid UTF-8.
+// string cannot carry) and the two characters XML refuses written as escapes, as
+// the library writes control characters, and cut at a character boundary where
+// the stored form would pass Excel's limit, which Excel counts in UTF-16 units (a
+// character past U+FFFF counts two). True when cut. text is valid UTF-8.
 bool PrepareText(std::string_view text, std::string& stored) {
-    static constexpr std::string_view kEscapedUnderscore = "_x005F_";
-    static constexpr std::string_view kEscapedNul = "_x0000_";
     stored.clear();
-    size_t length = 0;
+    size_t units = 0;
+    // Characters stored as they are go in as whole runs.
+    size_t runStart = 0;
     for (size_t pos = 0; pos < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[pos]);
-        std::string_view piece = text.substr(pos, SequenceLength(lead));
-        if (lead == '_' && LooksLikeEscape(text, pos))
-            piece = kEscapedUnderscore;
-        else if (lead == 0)
-            piece = kEscapedNul;
-        // Escapes are ASCII: one code point per byte.
-        const size_t pieceLength = lead < 0x80 ? piece.size() : 1;
-        if (length + pieceLength > size_t(XlsxSheet::kMaxTextLength))
+        const size_t length = SequenceLength(static_cast<unsigned char>(text[pos]));
+        const std::string_view escape = EscapeAt(text, pos);
+        // Escapes are ASCII: one unit per byte.
+        const size_t pieceUnits = !escape.empty() ? escape.size() : length == 4 ? 2 : 1;
+        if (units + pieceUnits > size_t(XlsxSheet::kMaxTextLength)) {
+            stored.append(text.substr(runStart, pos - runStart));
             return true;
-        stored.append(piece);
-        length += pieceLength;
-        pos += lead < 0x80 ? 1 : piece.size();
+        }
+        units += pieceUnits;
+        if (!escape.empty()) {
+            stored.append(text.substr(runStart, pos - runStart));
+            stored.append(escape);
+            runStart = pos + length;
+        }
+        pos += length;
     }
+    stored.append(text.substr(runStart));
     return false;
 }
 
@@ -189,7 +214,8 @@ XlsxWorkbook::XlsxWorkbook(const QString& path, const QString& tempFolder) {
     fWorkbook = workbook_new_opt(QFile::encodeName(path).constData(), &options);
     if (!fWorkbook)
         throw Error(QStringLiteral("No se ha podido crear el libro de Excel: falta memoria"));
-    lxw_worksheet* sheet = workbook_add_worksheet(fWorkbook, nullptr);
+    // The name Excel gives a new sheet in Spanish.
+    lxw_worksheet* sheet = workbook_add_worksheet(fWorkbook, "Hoja1");
     // Without its temporary file the sheet would keep every row in memory.
     if (!sheet || !sheet->optimize_tmpfile) {
         lxw_workbook_free(fWorkbook);

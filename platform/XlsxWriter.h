@@ -45,7 +45,7 @@ private:
 // Rows and columns are 0-based. Every call throws tabulix::Error on failure.
 class XlsxSheet {
 public:
-    // Excel's limit of characters (code points) in a cell.
+    // Excel's limit of characters in a cell, counted in UTF-16 units.
     static constexpr int kMaxTextLength = 32767;
     // Writes text exactly as given (valid UTF-8; an invalid text throws). A text over
     // Excel's limit is cut at a character boundary to fit, and true is returned.

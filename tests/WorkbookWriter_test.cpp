@@ -40,18 +40,26 @@ private:
 };
 
 // The same empty row as often as asked: a sheet of any height at little cost.
+// An announced source tells its row count up front, as the grid's table does.
 class RepeatedEmptyRows final : public WorkbookRowSource {
 public:
-    explicit RepeatedEmptyRows(qint64 count) : fLeft(count) {}
+    explicit RepeatedEmptyRows(qint64 count, bool announced = false)
+        : fCount(count), fAnnounced(announced) {}
     QStringList captions() const override { return {QStringLiteral("A")}; }
     bool nextRow(std::vector<std::string_view>& cells) override {
         cells.assign(1, std::string_view());
-        return fLeft-- > 0;
+        return fRead++ < fCount;
     }
     double progress() const override { return 0; }
+    std::optional<qint64> rowCount() const override {
+        return fAnnounced ? std::optional<qint64>(fCount) : std::nullopt;
+    }
+    qint64 rowsRead() const { return fRead; }
 
 private:
-    qint64 fLeft;
+    qint64 fCount;
+    bool fAnnounced;
+    qint64 fRead = 0;
 };
 
 class WorkbookWriterTest : public ::testing::Test {
@@ -133,6 +141,7 @@ TEST_F(WorkbookWriterTest, ValuesAreTypedAsExcelWouldWithoutLosingData) {
         {"  ", "inlineStr", "  "},
         {"Año ñ €", "inlineStr", "Año ñ €"},
         {"_x0041_", "inlineStr", "_x0041_"},
+        {"a\xEF\xBF\xBE\xEF\xBF\xBF" "b", "inlineStr", "a\xEF\xBF\xBE\xEF\xBF\xBF" "b"},
         {"", "", ""},
     };
     std::vector<std::vector<std::string>> rows;
@@ -153,6 +162,10 @@ TEST_F(WorkbookWriterTest, ValuesAreTypedAsExcelWouldWithoutLosingData) {
         EXPECT_EQ(cell->type, QLatin1String(c.type));
         EXPECT_EQ(cell->value, QString::fromUtf8(c.stored));
     }
+    // XML allows neither U+FFFE nor U+FFFF as they are.
+    EXPECT_FALSE(sheet.sheetXml.contains("\xEF\xBF\xBE"));
+    EXPECT_FALSE(sheet.sheetXml.contains("\xEF\xBF\xBF"));
+    EXPECT_EQ(sheet.sheetName, QStringLiteral("Hoja1"));
 }
 
 TEST_F(WorkbookWriterTest, SumsAreFormulasWithTheirResultsStored) {
@@ -161,7 +174,8 @@ TEST_F(WorkbookWriterTest, SumsAreFormulasWithTheirResultsStored) {
                     {{"x", "1,5", "", "2", ""},
                      {"y", "", "", "", ""},
                      {"z", "texto", "", "4", ""},
-                     {"w", "007", "", "1", ""}});
+                     {"w", "007", "", "1", ""},
+                     {"v", std::string(308, '9'), "", std::string(308, '9'), ""}});
     const XlsxContent sheet = write(rows, {{QStringLiteral("B+D"), {1, 3}},
                                            {QStringLiteral("B"), {1}},
                                            {QStringLiteral("Doble"), {3, 3}}});
@@ -173,7 +187,8 @@ TEST_F(WorkbookWriterTest, SumsAreFormulasWithTheirResultsStored) {
         {"F2", "B2+D2", "3.5"},     {"G2", "B2", "1.5"},
         {"H2", "D2+D2", "4"},       {"F3", "B3+D3", "0"}, // empty cells count 0
         {"F4", "B4+D4", "#VALUE!"},                       // text is no number
-        {"F5", "B5+D5", "8"}, // a code kept as text still adds as Excel's "+" does
+        {"F5", "B5+D5", "8"},     // a code kept as text still adds as Excel's "+" does
+        {"F6", "B6+D6", "#NUM!"}, // past the largest number
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reference);
@@ -219,13 +234,18 @@ TEST_F(WorkbookWriterTest, TextsPastTheCellLimitAreCutAndCounted) {
             text += "ñ";
         return text;
     }();
-    ListedRows rows({QStringLiteral("Texto")}, {{longText}, {"corto"}, {longAccents}});
+    // Excel counts UTF-16 units: a character past U+FFFF takes two.
+    std::string longEmoji;
+    for (int i = 0; i < 20000; ++i)
+        longEmoji += "\xF0\x9F\x98\x80";
+    ListedRows rows({QStringLiteral("Texto")}, {{longText}, {"corto"}, {longAccents}, {longEmoji}});
     WorkbookReport report;
     const XlsxContent sheet = write(rows, {}, &report);
-    EXPECT_EQ(report.cutCells, 2);
-    EXPECT_EQ(report.dataRows, 3);
+    EXPECT_EQ(report.cutCells, 3);
+    EXPECT_EQ(report.dataRows, 4);
     EXPECT_EQ(CellAt(sheet, "A2").value.size(), 32767);
     EXPECT_EQ(CellAt(sheet, "A4").value, QString(32767, QChar(u'ñ')));
+    EXPECT_EQ(CellAt(sheet, "A5").value.size(), 32766); // the next one would not fit
 }
 
 TEST_F(WorkbookWriterTest, NumbersAreWrittenTheSameUnderADecimalCommaLocale) {
@@ -257,6 +277,10 @@ TEST_F(WorkbookWriterTest, SheetLimitsFailWithAMessageAndLeaveNothing) {
 
     RepeatedEmptyRows tall(kMaxSheetRows);
     EXPECT_TRUE(errorOf(tall).contains(QStringLiteral("filas")));
+    // A source that knows its height is refused before a single row is read.
+    RepeatedEmptyRows announcedTall(kMaxSheetRows, true);
+    EXPECT_TRUE(errorOf(announcedTall).contains(QStringLiteral("filas")));
+    EXPECT_EQ(announcedTall.rowsRead(), 0);
 
     EXPECT_EQ(FolderEntries(fFolder.path()), QStringList());
 }

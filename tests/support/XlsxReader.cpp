@@ -10,7 +10,9 @@ namespace tabulix::test {
 
 namespace {
 
-[[noreturn]] void Fail(const QString& what) { throw std::runtime_error(what.toStdString()); }
+[[noreturn]] void Fail(const QString& what) {
+    throw std::runtime_error(what.toStdString());
+}
 
 // Excel's escape of characters in text: _xHHHH_ stands for U+HHHH.
 QString DecodeEscapes(const QString& text) {
@@ -54,6 +56,17 @@ QStringList ReadSharedStrings(const QByteArray& data) {
             strings << ReadStringItem(xml);
     }
     return strings;
+}
+
+// The name of the workbook's first sheet, as its tab shows it.
+QString ReadSheetName(const QByteArray& workbookXml) {
+    QXmlStreamReader xml(workbookXml);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("sheet"))
+            return xml.attributes().value(QLatin1String("name")).toString();
+    }
+    return {};
 }
 
 QString ColorOf(QXmlStreamReader& xml) {
@@ -198,6 +211,7 @@ XlsxContent ReadXlsx(const QString& path) {
     if (hasSharedStrings)
         content.sharedStrings = ReadSharedStrings(ReadZipEntry(path, "xl/sharedStrings.xml"));
     content.styles = ReadStyles(ReadZipEntry(path, "xl/styles.xml"));
+    content.sheetName = ReadSheetName(ReadZipEntry(path, "xl/workbook.xml"));
     content.sheetXml = ReadZipEntry(path, "xl/worksheets/sheet1.xml");
     ReadSheet(content.sheetXml, content);
     return content;

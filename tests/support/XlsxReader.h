@@ -24,13 +24,14 @@ struct XlsxStyle {
     QString fontColor;
 };
 
-// What the tests read back from an .xlsx: sheet1's cells, column widths and frozen
+// What the tests read back from an .xlsx: sheet1's name and cells, column widths and frozen
 // pane, the styles, and the raw sheet XML.
 struct XlsxContent {
-    std::map<QString, XlsxCell> cells; // by reference
+    std::map<QString, XlsxCell> cells;  // by reference
     std::map<int, double> columnWidths; // 1-based column -> width
     int frozenRows = 0;
     QString dimension;
+    QString sheetName; // the first sheet's tab
     std::vector<XlsxStyle> styles;
     QStringList sharedStrings;
     QByteArray sheetXml;
