@@ -6,6 +6,8 @@
 #include "platform/Translations.h"
 
 #include <QApplication>
+#include <QTimer>
+#include <cstdio>
 
 using namespace tabulix;
 
@@ -14,8 +16,12 @@ int main(int argc, char** argv) {
 
     platform::InstallSpanishTranslations();
 
+    // Test hook (tests/MainWindow_test.cpp): messages to stderr, print the shown title, end.
+    const bool printTitleAndQuit = qEnvironmentVariableIsSet("TABULIX_TEST_PRINT_TITLE");
+
     platform::QtMessagePresenter presenter;
-    platform::SetMessagePresenter(&presenter);
+    if (!printTitleAndQuit)
+        platform::SetMessagePresenter(&presenter);
     struct PresenterReset {
         ~PresenterReset() { platform::SetMessagePresenter(nullptr); }
     } presenterReset;
@@ -37,6 +43,11 @@ int main(int argc, char** argv) {
 
     TMain mainWindow;
     mainWindow.show();
+    if (printTitleAndQuit)
+        QTimer::singleShot(0, &app, [&] {
+            std::printf("%s\n", mainWindow.windowTitle().toUtf8().constData());
+            app.quit();
+        });
 
     // The splash window is freed here, once the main window exists.
 

@@ -43,6 +43,10 @@ const std::vector<PortableCase> kPortableCases = {
     {"opening_mark_alone", "\"", {""}},
     {"three_marks", "\"\"\"", {"\""}},
     {"quoted_then_separator_at_end", "\"a\",", {"a", ""}},
+    // The two lines of a quoted field with a line end in it (TextFileReader_test):
+    // a field in quotes never spans lines.
+    {"quoted_field_cut_by_line_end_first_half", "\"a", {"a"}},
+    {"quoted_field_cut_by_line_end_second_half", "b\",c", {"b\"", "c"}},
     {"two_collapsed_fields", "\"a\"\"b\",\"c\"\"\"\"d\",e", {"a\"b", "c\"\"d", "e"}},
     {"collapsed_then_text_after_mark", "\"a\"\"b\"c\"\"d,e", {"a\"b", "c\"\"d", "e"}},
     {"non_ascii_text", "Año,\"Señal, ñ\",€", {"Año", "Señal, ñ", "€"}},

@@ -1,10 +1,16 @@
 #include "conversion/fMain.h"
 #include "environment/ekEntornoVar.h"
 #include "platform/Translations.h"
+#include "support/QtPrinters.h"
+#include "support/VersionBlockFiles.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace tabulix;
@@ -27,3 +33,80 @@ TEST(MainWindow, QtsOwnTextsAreSpanish) {
     EXPECT_EQ(box.button(QMessageBox::Ok)->text().remove(u'&'), QStringLiteral("Aceptar"));
     EXPECT_EQ(box.button(QMessageBox::Cancel)->text().remove(u'&'), QStringLiteral("Cancelar"));
 }
+
+namespace {
+
+// The built program, started as the user starts it but with HOME in a temporary
+// folder. TABULIX_TEST_PRINT_TITLE makes it print its main window's title once shown
+// and end, with messages on stderr instead of boxes that nobody would answer.
+class MainProgramTest : public ::testing::Test {
+protected:
+    struct Run {
+        int exitCode; // -1 when it crashed or had to be killed
+        QString out;
+        QString err;
+    };
+
+    Run run(const QString& program, const QString& home) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("TABULIX_TEST_PRINT_TITLE"), QStringLiteral("1"));
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(program, {});
+        if (!process.waitForFinished(30000)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << "did not end within 30 s: " << program.toStdString();
+        }
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    QTemporaryDir fFolder;
+};
+
+TEST_F(MainProgramTest, TitleShowsTheVersionOfItsOwnFile) {
+    const QString builtProgram = QStringLiteral(TABULIX_PROGRAM);
+    const struct {
+        const char* name;
+        QByteArray block; // of a copy of the built program; empty: the built program itself
+        int exitCode;
+        QString out;
+        QString err; // expected within stderr
+    } cases[] = {
+        {"built program", {}, 0, QStringLiteral("Tabulix " TABULIX_USER_VERSION "\n"), {}},
+        {"copy with another version",
+         "FileVersion=2.3.4.5\nProductName=Tabulix\n",
+         0,
+         QStringLiteral("Tabulix 2.3.4\n"),
+         {}},
+        {"copy without FileVersion",
+         "ProductName=Tabulix\n",
+         1,
+         {},
+         QStringLiteral("Error: No existe esa informacion en este ejecutable")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = fFolder.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/home")));
+        QString program = builtProgram;
+        if (!c.block.isEmpty()) {
+            program = folder + QStringLiteral("/tabulix");
+            ASSERT_NO_FATAL_FAILURE(test::CopyWithVersionBlock(builtProgram, c.block, program));
+        }
+
+        const Run result = run(program, folder + QStringLiteral("/home"));
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err.toStdString();
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_TRUE(result.err.contains(c.err)) << result.err.toStdString();
+        // The per-user folder is made under HOME, and only by a program that starts.
+        EXPECT_EQ(QFileInfo(folder + QStringLiteral("/home/Morvasen/Tabulix/Temp")).isDir(),
+                  c.exitCode == 0);
+    }
+}
+
+} // namespace

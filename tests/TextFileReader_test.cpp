@@ -65,6 +65,8 @@ const std::vector<ReadCase> kReadCases = {
      "abc",
      {}},
     {"no_final_line_end", "a\nb", {"a", "b"}},
+    // Quotation marks do not join lines: each half splits on its own (CsvSplit_test).
+    {"line_end_inside_quotes", "\"a\nb\",c", {"\"a", "b\",c"}},
     {"empty_file", "", {}},
     {"only_line_end", "\n", {""}},
     {"utf8", "Año,Número\n€,ü", {"Año,Número", "€,ü"}},

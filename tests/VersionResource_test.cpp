@@ -56,6 +56,15 @@ TEST_F(VersionResourceTest, ReadsTheBlockOfTheRunningExecutable) {
     EXPECT_EQ(errorOf(QStringLiteral("CompanyName"), self), kNoEntry);
 }
 
+// The program and the command-line converter are linked with the same block.
+TEST_F(VersionResourceTest, ReadsTheBlockOfTheBuiltPrograms) {
+    for (const char* program : {TABULIX_PROGRAM, TABULIX_BINARY_DIR "/tabulix-convert"}) {
+        SCOPED_TRACE(program);
+        EXPECT_EQ(ReadVersionString(QStringLiteral("FileVersion"), QString::fromLocal8Bit(program)),
+                  QStringLiteral(TABULIX_PROJECT_VERSION));
+    }
+}
+
 TEST_F(VersionResourceTest, FilesWithoutBlockHaveNoVersion) {
     const QByteArray elf = smallExecutableBytes();
     ASSERT_GT(elf.size(), 64);
