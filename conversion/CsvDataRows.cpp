@@ -30,8 +30,10 @@ bool CsvDataRows::next(std::vector<std::string_view>& values) {
         const std::vector<std::string_view>& fields = fSplitter.split(line);
         values.assign(size_t(fFieldCount), std::string_view());
         const size_t used = std::min(fields.size(), fFieldOfColumn.size());
+        // A field past fFieldCount (more ticks than the table has fields) has no
+        // place in the row and is left out.
         for (size_t i = 0; i < used; ++i)
-            if (const int field = fFieldOfColumn[i]; field >= 0)
+            if (const int field = fFieldOfColumn[i]; field >= 0 && field < fFieldCount)
                 values[size_t(field)] = fields[i];
         return true;
     }

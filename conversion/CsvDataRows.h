@@ -15,7 +15,8 @@ namespace tabulix {
 // line leaves the remaining fields empty and values past the header are ignored.
 class CsvDataRows {
 public:
-    // fieldOfColumn[i] is the field that header position i fills, or -1.
+    // fieldOfColumn[i] is the field that header position i fills, or -1; a field
+    // of fieldCount or more is filled by none.
     CsvDataRows(const QString& path, char32_t separator, std::vector<int> fieldOfColumn,
                 int fieldCount);
 

@@ -171,6 +171,26 @@ TEST_F(CsvFileTest, DataLinesLoadIntoTheTickedFields) {
               (QList<QStringList>{{"12", "340"}, {"3", ""}, {"1", "2"}, {"", ""}, {"4\"", "5"}}));
 }
 
+TEST_F(CsvFileTest, TicksThatDisagreeWithTheFieldsLoadWhatFits) {
+    const QString path = csv("A,B,C\n1,2,3\n");
+    const struct {
+        const char* name;
+        QStringList fields;
+        QList<bool> ticks;
+        QStringList row;
+    } cases[] = {
+        {"more ticks than fields", {"A"}, {true, true, true}, {"1"}},
+        {"fewer ticks than fields", {"A", "B", "C"}, {false, true}, {"2", "", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataTable table;
+        table.open(c.fields);
+        LoadData(table, path, U',', c.ticks);
+        EXPECT_EQ(RowsOf(table), QList<QStringList>{c.row});
+    }
+}
+
 TEST_F(CsvFileTest, TabSeparatedBlankLinesAreSkippedToo) {
     DataTable table;
     table.open({QStringLiteral("A"), QStringLiteral("B")});
