@@ -4,6 +4,7 @@
 #include "conversion/CsvSplit.h"
 #include "conversion/DataTable.h"
 #include "conversion/RowSources.h"
+#include "conversion/SheetLimits.h"
 #include "conversion/SumColumns.h"
 #include "conversion/WorkbookWriter.h"
 #include "platform/Error.h"
@@ -76,13 +77,11 @@ ConversionOutcome ConvertCsv(const ConversionJob& job, const ConversionSettings&
     const QStringList captions = ReadCsvHeader(csvPath, separator);
     const QList<bool> ticks = ChosenTicks(job, settings, captions);
 
+    // A header too wide for a sheet is refused before its names are worked out.
+    CheckSheetColumnCount(ticks.count(true) + settings.ReadSumNames().size());
     // The same fields the window's table would have, so sums find the same columns
     // and clashing names fail the same way.
-    QStringList ticked;
-    for (qsizetype i = 0; i < captions.size(); ++i)
-        if (ticks[i])
-            ticked.append(captions[i]);
-    const std::vector<DataField> fields = DefineFields(ticked);
+    const std::vector<DataField> fields = DefineFields(captions, ticks);
     const std::vector<SumColumn> sums = ResolveSums(settings, fields);
     if (fields.empty() && sums.empty())
         throw Error(QStringLiteral("No hay nada que convertir: no se ha elegido ninguna columna "

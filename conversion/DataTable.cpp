@@ -3,6 +3,7 @@
 #include "environment/ekEntornoFunc.h"
 #include "platform/Error.h"
 
+#include <QHash>
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -24,24 +25,34 @@ QString Quoted(const QString& caption) {
 
 } // namespace
 
-std::vector<DataField> DefineFields(const QStringList& captions) {
+std::vector<DataField> DefineFields(const QStringList& header, const QList<bool>& ticks) {
     std::vector<DataField> fields;
-    fields.reserve(size_t(captions.size()));
-    for (qsizetype i = 0; i < captions.size(); ++i) {
-        const QString& caption = captions[i];
+    // Case-folded field name -> its index in fields: one look-up per column, so a
+    // header of thousands of columns costs no more than a narrow one per column.
+    QHash<QString, size_t> fieldOfName;
+    for (qsizetype i = 0; i < header.size(); ++i) {
+        if (!ticks.value(i))
+            continue;
+        const QString& caption = header[i];
         if (IsBlankCaption(caption))
             throw Error(QStringLiteral("La columna %1 marcada no tiene nombre en la cabecera del "
                                        "fichero y no se puede cargar. Desmárquela.")
                             .arg(i + 1));
         DataField field{ToFieldName(caption), caption};
-        if (const int other = FindField(fields, field.name); other >= 0)
+        const QString folded = field.name.toCaseFolded();
+        if (const auto other = fieldOfName.constFind(folded); other != fieldOfName.cend())
             throw Error(QStringLiteral("Las columnas %1 y %2 no se pueden cargar a la vez: sus "
                                        "nombres dan el mismo nombre de campo (%3). Desmarque una "
                                        "de ellas.")
-                            .arg(Quoted(fields[size_t(other)].label), Quoted(caption), field.name));
+                            .arg(Quoted(fields[*other].label), Quoted(caption), field.name));
+        fieldOfName.insert(folded, fields.size());
         fields.push_back(std::move(field));
     }
     return fields;
+}
+
+std::vector<DataField> DefineFields(const QStringList& captions) {
+    return DefineFields(captions, QList<bool>(captions.size(), true));
 }
 
 int FindField(const std::vector<DataField>& fields, const QString& name) {
@@ -63,10 +74,14 @@ void DataTable::close() {
     fCellEnds = {};
 }
 
-void DataTable::open(const QStringList& captions) {
+void DataTable::open(const QStringList& header, const QList<bool>& ticks) {
     close();
-    fFields = DefineFields(captions);
+    fFields = DefineFields(header, ticks);
     fOpen = true;
+}
+
+void DataTable::open(const QStringList& captions) {
+    open(captions, QList<bool>(captions.size(), true));
 }
 
 char* DataTable::reserve(size_t bytes) {

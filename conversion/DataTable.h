@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -15,9 +16,13 @@ struct DataField {
     QString label;
 };
 
-// The fields for the ticked captions, in order. Throws tabulix::Error with a
-// Spanish message naming the columns involved when a caption has no usable name
-// (empty or only blanks) or two field names coincide without regard to case.
+// The fields for the ticked columns of a header (ticks[i] for header[i]; a column
+// without a tick is unticked), in header order. Throws tabulix::Error with a Spanish
+// message naming the columns involved when a ticked caption has no usable name
+// (empty or only blanks; named by its 1-based position in the header) or two field
+// names coincide without regard to case.
+std::vector<DataField> DefineFields(const QStringList& header, const QList<bool>& ticks);
+// The same with every caption ticked.
 std::vector<DataField> DefineFields(const QStringList& captions);
 
 // Index of the field named name (compared without letter case), or -1.
@@ -39,6 +44,7 @@ public:
     void close();
     // Defines the fields and opens the table empty. Throws as DefineFields does,
     // leaving the table closed.
+    void open(const QStringList& header, const QList<bool>& ticks);
     void open(const QStringList& captions);
     bool isOpen() const { return fOpen; }
 

@@ -95,6 +95,14 @@ TEST_F(ConversionTest, OptionsOverrideConfigIni) {
 }
 
 TEST_F(ConversionTest, BadInputFailsWithAMessageAndLeavesNothing) {
+    // Files for the cases that live outside the CSV's folder.
+    QTemporaryDir elsewhere;
+    QStringList wideHeader; // with Config.ini's two sums, one column past a sheet's
+    for (int i = 1; i <= 16384; ++i)
+        wideHeader << QStringLiteral("c%1").arg(i);
+    const QString wide = WriteTestFile(elsewhere.path(), QStringLiteral("ancho.csv"),
+                                       wideHeader.join(u',').toUtf8() + "\n");
+
     const auto job = [](auto change) {
         ConversionJob j;
         change(j);
@@ -116,6 +124,11 @@ TEST_F(ConversionTest, BadInputFailsWithAMessageAndLeavesNothing) {
          "«Precio»"},
         {"output over the csv", job([this](ConversionJob& j) { j.outputPath = fCsv; }),
          "no puede sustituir"},
+        {"more columns than a sheet", job([&](ConversionJob& j) {
+             j.csvPath = wide;
+             j.allColumns = true;
+         }),
+         "El libro tendría 16386 columnas"},
         {"output folder missing",
          job([this](ConversionJob& j) { j.outputPath = fFolder.filePath("no/libro.xlsx"); }),
          nullptr},
@@ -130,6 +143,7 @@ TEST_F(ConversionTest, BadInputFailsWithAMessageAndLeavesNothing) {
         EXPECT_EQ(FolderEntries(fFolder.path()),
                   (QStringList{QStringLiteral("Config.ini"), QStringLiteral("datos.csv")}));
     }
+    EXPECT_EQ(FolderEntries(elsewhere.path()), QStringList{QStringLiteral("ancho.csv")});
 
     ConversionJob clashing;
     clashing.csvPath =

@@ -14,9 +14,9 @@ using tabulix::test::WriteTestFile;
 
 namespace {
 
-QString ErrorOf(const QStringList& captions) {
+QString ErrorOf(const QStringList& header, const QList<bool>& ticks) {
     try {
-        DefineFields(captions);
+        DefineFields(header, ticks);
     } catch (const Error& error) {
         return error.message();
     }
@@ -46,25 +46,43 @@ TEST(DataFields, NamesComeFromCaptionsAndLabelsKeepThem) {
     EXPECT_EQ(fields[2].name, QStringLiteral("_do_turno"));
     EXPECT_EQ(FindField(fields, QStringLiteral("total__b_n_")), 1);
     EXPECT_EQ(FindField(fields, QStringLiteral("Nombre")), -1);
+
+    // Unticked columns give no field, so their names neither clash nor go missing;
+    // a column past the ticks is unticked.
+    const std::vector<DataField> ticked =
+        DefineFields({QString(), QStringLiteral("Total"), QStringLiteral("TOTAL")}, {false, true});
+    ASSERT_EQ(ticked.size(), 1u);
+    EXPECT_EQ(ticked[0].label, QStringLiteral("Total"));
 }
 
 TEST(DataFields, ClashingOrMissingNamesAreRefusedNamingTheColumns) {
+    // Two names that clash far apart in a header wider than any sheet.
+    QStringList wide;
+    for (int i = 0; i < 100000; ++i)
+        wide << QStringLiteral("c%1").arg(i);
+    wide << QStringLiteral("C0");
     const struct {
         const char* name;
-        QStringList captions;
+        QStringList header;
+        QList<bool> ticks; // empty: every column ticked
         QStringList named; // what the message must name
     } cases[] = {
-        {"same caption twice", {"Total", "Total"}, {"«Total»"}},
-        {"only letter case differs", {"Total", "TOTAL"}, {"«Total»", "«TOTAL»"}},
+        {"same caption twice", {"Total", "Total"}, {}, {"«Total»"}},
+        {"only letter case differs", {"Total", "TOTAL"}, {}, {"«Total»", "«TOTAL»"}},
         {"only underscored characters differ",
          {"Total B/N", "Total B-N"},
+         {},
          {"«Total B/N»", "«Total B-N»", "Total_B_N"}},
-        {"empty caption", {"Nombre", ""}, {"2"}},
-        {"caption of blanks", {" \t "}, {"1"}},
+        {"clash across a wide header", wide, {}, {"«c0»", "«C0»"}},
+        {"empty caption", {"Nombre", ""}, {}, {"columna 2 "}},
+        {"caption of blanks", {" \t "}, {}, {"columna 1 "}},
+        // Counted as the user counts the file's columns, not among the ticked ones.
+        {"after unticked columns", {"", "Nombre", " "}, {false, true, true}, {"columna 3 "}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString message = ErrorOf(c.captions);
+        const QString message =
+            ErrorOf(c.header, c.ticks.isEmpty() ? QList<bool>(c.header.size(), true) : c.ticks);
         ASSERT_FALSE(message.isEmpty());
         for (const QString& part : c.named)
             EXPECT_TRUE(message.contains(part)) << message.toStdString();
