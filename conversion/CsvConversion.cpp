@@ -52,9 +52,19 @@ QList<bool> ChosenTicks(const ConversionJob& job, const ConversionSettings& sett
     return settings.ReadTicks(captions);
 }
 
+// The same path, or an existing output that is the CSV reached through a symbolic
+// link (to the file or to a folder on the way).
+bool IsTheCsvFile(const QString& output, const QString& csvPath) {
+    const QFileInfo outputFile(output);
+    const QFileInfo csvFile(csvPath);
+    if (outputFile.absoluteFilePath() == csvFile.absoluteFilePath())
+        return true;
+    return outputFile.exists() && outputFile.canonicalFilePath() == csvFile.canonicalFilePath();
+}
+
 QString ChosenOutputPath(const ConversionJob& job, const QString& csvPath) {
     const QString output = job.outputPath.value_or(DefaultWorkbookPath(csvPath));
-    if (QFileInfo(output).absoluteFilePath() == QFileInfo(csvPath).absoluteFilePath())
+    if (IsTheCsvFile(output, csvPath))
         throw Error(QStringLiteral("El libro de Excel no puede sustituir al fichero CSV «%1».")
                         .arg(csvPath));
     return output;

@@ -97,6 +97,10 @@ TEST_F(ConversionTest, OptionsOverrideConfigIni) {
 TEST_F(ConversionTest, BadInputFailsWithAMessageAndLeavesNothing) {
     // Files for the cases that live outside the CSV's folder.
     QTemporaryDir elsewhere;
+    const QString linkedFolder = elsewhere.filePath(QStringLiteral("enlace"));
+    const QString linkedCsv = elsewhere.filePath(QStringLiteral("enlace.xlsx"));
+    ASSERT_TRUE(QFile::link(fFolder.path(), linkedFolder));
+    ASSERT_TRUE(QFile::link(fCsv, linkedCsv));
     QStringList wideHeader; // with Config.ini's two sums, one column past a sheet's
     for (int i = 1; i <= 16384; ++i)
         wideHeader << QStringLiteral("c%1").arg(i);
@@ -124,6 +128,11 @@ TEST_F(ConversionTest, BadInputFailsWithAMessageAndLeavesNothing) {
          "«Precio»"},
         {"output over the csv", job([this](ConversionJob& j) { j.outputPath = fCsv; }),
          "no puede sustituir"},
+        {"output over the csv through a linked folder",
+         job([&](ConversionJob& j) { j.outputPath = linkedFolder + QStringLiteral("/datos.csv"); }),
+         "no puede sustituir"},
+        {"output a link to the csv", job([&](ConversionJob& j) { j.outputPath = linkedCsv; }),
+         "no puede sustituir"},
         {"more columns than a sheet", job([&](ConversionJob& j) {
              j.csvPath = wide;
              j.allColumns = true;
@@ -142,8 +151,11 @@ TEST_F(ConversionTest, BadInputFailsWithAMessageAndLeavesNothing) {
         }
         EXPECT_EQ(FolderEntries(fFolder.path()),
                   (QStringList{QStringLiteral("Config.ini"), QStringLiteral("datos.csv")}));
+        EXPECT_TRUE(ReadTestFile(fCsv) == kCsv) << "the CSV was overwritten";
     }
-    EXPECT_EQ(FolderEntries(elsewhere.path()), QStringList{QStringLiteral("ancho.csv")});
+    EXPECT_EQ(FolderEntries(elsewhere.path()),
+              (QStringList{QStringLiteral("ancho.csv"), QStringLiteral("enlace"),
+                           QStringLiteral("enlace.xlsx")}));
 
     ConversionJob clashing;
     clashing.csvPath =
