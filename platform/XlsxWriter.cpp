@@ -101,13 +101,13 @@ std::string_view EscapeAt(std::string_view text, size_t pos) {
     return {};
 }
 
-// The text as the file stores it: literal escapes protected, a NUL (which a C
-// string cannot carry) and the two characters XML refuses written as escapes, as
-// the library writes control characters, and cut at a character boundary where
-// the stored form would pass Excel's limit, which Excel counts in UTF-16 units (a
-// character past U+FFFF counts two). True when cut. text is valid UTF-8.
-bool PrepareText(std::string_view text, std::string& stored) {
-    stored.clear();
+// Appends the text as the file stores it to out: literal escapes protected, a NUL
+// (which a C string cannot carry) and the two characters XML refuses written as
+// escapes, as the library writes control characters, and cut at a character
+// boundary where the stored form would pass Excel's limit, which Excel counts in
+// UTF-16 units (a character past U+FFFF counts two). True when cut. text is valid
+// UTF-8.
+bool AppendPreparedText(std::string_view text, std::string& out) {
     size_t units = 0;
     // Characters stored as they are go in as whole runs.
     size_t runStart = 0;
@@ -117,18 +117,18 @@ bool PrepareText(std::string_view text, std::string& stored) {
         // Escapes are ASCII: one unit per byte.
         const size_t pieceUnits = !escape.empty() ? escape.size() : length == 4 ? 2 : 1;
         if (units + pieceUnits > size_t(XlsxSheet::kMaxTextLength)) {
-            stored.append(text.substr(runStart, pos - runStart));
+            out.append(text.substr(runStart, pos - runStart));
             return true;
         }
         units += pieceUnits;
         if (!escape.empty()) {
-            stored.append(text.substr(runStart, pos - runStart));
-            stored.append(escape);
+            out.append(text.substr(runStart, pos - runStart));
+            out.append(escape);
             runStart = pos + length;
         }
         pos += length;
     }
-    stored.append(text.substr(runStart));
+    out.append(text.substr(runStart));
     return false;
 }
 
@@ -152,23 +152,29 @@ const char* XlsxSheet::terminated(std::string_view text, std::string& buffer) {
     return buffer.c_str();
 }
 
+bool XlsxSheet::AppendStoredText(std::string_view utf8, std::string& out, int row, int column) {
+    if (!NeedsPreparing(utf8)) {
+        out.append(utf8);
+        return false;
+    }
+    if (!IsValidUtf8(utf8))
+        throw Error(QStringLiteral("No se ha podido %1 del libro de Excel: el texto no es "
+                                   "UTF-8 válido")
+                        .arg(CellText(row, column)));
+    return AppendPreparedText(utf8, out);
+}
+
 bool XlsxSheet::writeText(int row, int column, std::string_view utf8, XlsxFormat format) {
+    fText.clear();
+    const bool cut = AppendStoredText(utf8, fText, row, column);
+    writeStoredText(row, column, fText.c_str(), format);
+    return cut;
+}
+
+void XlsxSheet::writeStoredText(int row, int column, const char* stored, XlsxFormat format) {
     // Any write may flush the previous row, numbers included.
     CNumericLocaleScope cNumbers;
-    bool cut = false;
-    const char* text = nullptr;
-    if (NeedsPreparing(utf8)) {
-        if (!IsValidUtf8(utf8))
-            throw Error(QStringLiteral("No se ha podido %1 del libro de Excel: el texto no es "
-                                       "UTF-8 válido")
-                            .arg(CellText(row, column)));
-        cut = PrepareText(utf8, fText);
-        text = fText.c_str();
-    } else {
-        text = terminated(utf8, fText);
-    }
-    CheckCell(worksheet_write_string(fSheet, row, column, text, format.fFormat), row, column);
-    return cut;
+    CheckCell(worksheet_write_string(fSheet, row, column, stored, format.fFormat), row, column);
 }
 
 void XlsxSheet::writeNumber(int row, int column, double value) {

@@ -51,6 +51,12 @@ public:
     // Excel's limit is cut at a character boundary to fit, and true is returned.
     // An empty text writes a blank cell when a format is given, else nothing.
     bool writeText(int row, int column, std::string_view utf8, XlsxFormat format = {});
+    // The two halves of writeText, for a writer that prepares texts on one thread
+    // and writes them on another. AppendStoredText appends the form the file stores
+    // (escapes, cut to the limit) to out and returns true when it cut; row and column
+    // name the cell in its error. writeStoredText writes such a text, NUL-terminated.
+    static bool AppendStoredText(std::string_view utf8, std::string& out, int row, int column);
+    void writeStoredText(int row, int column, const char* stored, XlsxFormat format = {});
     void writeNumber(int row, int column, double value);
     // A formula (with or without its leading "=") and the result it stores, shown by
     // viewers that do not recalculate.

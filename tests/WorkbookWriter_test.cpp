@@ -141,7 +141,11 @@ TEST_F(WorkbookWriterTest, ValuesAreTypedAsExcelWouldWithoutLosingData) {
         {"  ", "inlineStr", "  "},
         {"Año ñ €", "inlineStr", "Año ñ €"},
         {"_x0041_", "inlineStr", "_x0041_"},
-        {"a\xEF\xBF\xBE\xEF\xBF\xBF" "b", "inlineStr", "a\xEF\xBF\xBE\xEF\xBF\xBF" "b"},
+        {"a\xEF\xBF\xBE\xEF\xBF\xBF"
+         "b",
+         "inlineStr",
+         "a\xEF\xBF\xBE\xEF\xBF\xBF"
+         "b"},
         {"", "", ""},
     };
     std::vector<std::vector<std::string>> rows;
@@ -300,6 +304,20 @@ TEST_F(WorkbookWriterTest, AFailureLeavesAnOlderWorkbookAsItWas) {
         Error);
     // The progress callback is not called for so small a sheet before its end, so
     // the failure comes at the last moment, after every row was written.
+    EXPECT_EQ(test::ReadTestFile(path()), QByteArray("older workbook"));
+    EXPECT_EQ(FolderEntries(fFolder.path()), QStringList{QStringLiteral("libro.xlsx")});
+
+    // Cancelled halfway through a long sheet, while the writer thread has cells in hand.
+    std::vector<std::vector<std::string>> many(100000, {"1", "texto"});
+    ListedRows longSheet({QStringLiteral("A"), QStringLiteral("B")}, many);
+    int reports = 0;
+    EXPECT_THROW(WriteWorkbook(path(), longSheet, {{QStringLiteral("S"), {0}}},
+                               [&reports](double) {
+                                   if (++reports == 2)
+                                       throw Error(QStringLiteral("cancelado"));
+                               }),
+                 Error);
+    EXPECT_EQ(reports, 2);
     EXPECT_EQ(test::ReadTestFile(path()), QByteArray("older workbook"));
     EXPECT_EQ(FolderEntries(fFolder.path()), QStringList{QStringLiteral("libro.xlsx")});
 
