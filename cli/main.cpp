@@ -115,6 +115,10 @@ int main(int argc, char** argv) {
     } catch (const std::bad_alloc&) {
         Print(stderr, QStringLiteral("tabulix-convert: no hay memoria suficiente para la "
                                      "conversión."));
+    } catch (...) {
+        // Caught so that the stack unwinds and the half-written workbook is removed;
+        // an exception nobody catches may end the program without unwinding.
+        Print(stderr, QStringLiteral("tabulix-convert: error interno inesperado."));
     }
     return kExitFailure;
 }
