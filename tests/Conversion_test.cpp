@@ -6,8 +6,10 @@
 #include "support/XlsxReader.h"
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <locale.h>
 
 using namespace tabulix;
 using tabulix::test::FolderEntries;
@@ -192,10 +194,12 @@ protected:
         QString out;
         QString err;
     };
-    Run run(const QStringList& arguments) {
+    Run run(const QStringList& arguments,
+            const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
         QProcess process;
         process.setProgram(QStringLiteral(TABULIX_BINARY_DIR "/tabulix-convert"));
         process.setArguments(arguments);
+        process.setProcessEnvironment(environment);
         process.start();
         process.waitForFinished(60000);
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
@@ -206,6 +210,8 @@ protected:
 
 TEST_F(ConverterProgramTest, ExitCodesAndMessages) {
     const QString config = fConfig;
+    const QString longCell = WriteTestFile(fFolder.path(), QStringLiteral("largo.csv"),
+                                           "Texto\n" + QByteArray(40000, 'x') + "\n");
     const struct {
         const char* name;
         QStringList arguments;
@@ -228,6 +234,10 @@ TEST_F(ConverterProgramTest, ExitCodesAndMessages) {
          {"-c", config, "--columns", "Nombre,\"Precio, IVA\""},
          1,
          "«Precio, IVA»"},
+        {"cell past Excel's limit",
+         {"-c", config, "-i", longCell, "--all-columns"},
+         0,
+         "Aviso: 1 celdas pasaban de 32.767 caracteres"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,6 +264,44 @@ TEST_F(ConverterProgramTest, ConvertsWithConfigAndOptions) {
     const test::XlsxContent sheet = ReadXlsx(out);
     EXPECT_EQ(sheet.cell(QStringLiteral("B1"))->value, QStringLiteral("Importe"));
     EXPECT_EQ(sheet.cell(QStringLiteral("B2"))->value, QStringLiteral("1.5"));
+
+    const QString headerOnly =
+        WriteTestFile(fFolder.path(), QStringLiteral("cabecera.csv"), "Nombre,Copias\r\n");
+    const Run empty = run({"-c", fConfig, "-i", headerOnly, "--all-columns"});
+    EXPECT_EQ(empty.exitCode, 0) << empty.err.toStdString();
+    EXPECT_TRUE(empty.err.contains(QStringLiteral("(0 filas de datos)")))
+        << empty.err.toStdString();
+    const test::XlsxContent header = ReadXlsx(fFolder.filePath(QStringLiteral("cabecera.xlsx")));
+    QStringList cells;
+    for (const auto& [reference, cell] : header.cells)
+        cells << reference;
+    // Config.ini's two sums follow the data columns, with no formula row below.
+    EXPECT_EQ(cells, (QStringList{"A1", "B1", "C1", "D1"}));
+}
+
+// Under a Spanish locale, where C's printf writes 1,5, the sheet must still hold 1.5:
+// Excel reads a comma in a number as no number.
+TEST_F(ConverterProgramTest, SpanishLocaleKeepsNumbersInTheSheetsFormat) {
+    const locale_t spanish = newlocale(LC_ALL_MASK, "es_ES.UTF-8", locale_t(nullptr));
+    ASSERT_NE(spanish, locale_t(nullptr))
+        << "the es_ES.UTF-8 locale must be generated (scripts/install-deps.sh does it)";
+    freelocale(spanish);
+    config("[Sumatorios]\nSuma=Copias,Total\n");
+    const QString csv =
+        WriteTestFile(fFolder.path(), QStringLiteral("decimales.csv"), "Copias;Total\n1.5;2,25\n");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("es_ES.UTF-8"));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("es_ES.UTF-8"));
+
+    const Run result = run({"-c", fConfig, "-i", csv, "-s", ";", "--all-columns"}, environment);
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const test::XlsxContent sheet = ReadXlsx(fFolder.filePath(QStringLiteral("decimales.xlsx")));
+    EXPECT_EQ(sheet.cell(QStringLiteral("A2"))->value, QStringLiteral("1.5"));
+    EXPECT_EQ(sheet.cell(QStringLiteral("B2"))->value, QStringLiteral("2.25"));
+    EXPECT_EQ(sheet.cell(QStringLiteral("C2"))->formula, QStringLiteral("A2+B2"));
+    EXPECT_EQ(sheet.cell(QStringLiteral("C2"))->value, QStringLiteral("3.75"));
+    for (const char* comma : {"1,5", "2,25", "3,75"})
+        EXPECT_FALSE(sheet.sheetXml.contains(comma)) << comma;
 }
 
 } // namespace
