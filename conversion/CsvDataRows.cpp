@@ -40,6 +40,17 @@ bool CsvDataRows::next(std::vector<std::string_view>& values) {
     return false;
 }
 
+qint64 CsvDataRows::CountRows(const QString& path) {
+    platform::TextFileReader reader(path);
+    std::string_view line;
+    reader.readLine(line); // the header
+    qint64 rows = 0;
+    while (reader.readLine(line))
+        if (!IsBlankLine(line))
+            ++rows;
+    return rows;
+}
+
 double CsvDataRows::progress() const {
     const qint64 size = fReader.fileSize();
     return size > 0 ? std::min(1.0, double(fReader.bytesConsumed()) / double(size)) : 1.0;

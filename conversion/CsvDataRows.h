@@ -24,6 +24,8 @@ public:
     bool next(std::vector<std::string_view>& values);
     // Share of the file read so far, 0 to 1.
     double progress() const;
+    // How many rows next() gives for the file, found by reading it through once.
+    static qint64 CountRows(const QString& path);
 
 private:
     platform::TextFileReader fReader;

@@ -1,22 +1,12 @@
 #include "conversion/RowSources.h"
 
+#include "conversion/CsvColumns.h"
+
 namespace tabulix {
-
-namespace {
-
-QStringList TickedOnly(const QStringList& captions, const QList<bool>& ticks) {
-    QStringList ticked;
-    for (qsizetype i = 0; i < captions.size(); ++i)
-        if (ticks.value(i))
-            ticked.append(captions[i]);
-    return ticked;
-}
-
-} // namespace
 
 CsvFileRowSource::CsvFileRowSource(const QString& path, char32_t separator,
                                    const QStringList& captions, const QList<bool>& ticks)
-    : fCaptions(TickedOnly(captions, ticks)),
+    : fPath(path), fCaptions(ColumnList{captions, ticks}.tickedCaptions()),
       fRows(path, separator, FieldsOfTickedColumns(ticks), int(fCaptions.size())) {}
 
 DataTableRowSource::DataTableRowSource(const DataTable& table, std::vector<qint64> rowOrder,

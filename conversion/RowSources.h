@@ -19,8 +19,11 @@ public:
     QStringList captions() const override { return fCaptions; }
     bool nextRow(std::vector<std::string_view>& cells) override { return fRows.next(cells); }
     double progress() const override { return fRows.progress(); }
+    // Read ahead once: a file too long for a sheet is refused before it is converted.
+    std::optional<qint64> rowCount() const override { return CsvDataRows::CountRows(fPath); }
 
 private:
+    QString fPath;
     QStringList fCaptions;
     CsvDataRows fRows;
 };

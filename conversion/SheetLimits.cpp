@@ -1,7 +1,8 @@
 #include "conversion/SheetLimits.h"
 
-#include "conversion/WorkbookWriter.h"
 #include "platform/Error.h"
+
+#include <QLocale>
 
 namespace tabulix {
 
@@ -11,6 +12,14 @@ void CheckSheetColumnCount(qint64 columns) {
                                    "máximo %2. Desmarque columnas o quite sumatorios.")
                         .arg(columns)
                         .arg(kMaxSheetColumns));
+}
+
+void CheckSheetRowCount(qint64 dataRows) {
+    if (dataRows + 1 > kMaxSheetRows)
+        throw Error(QStringLiteral("Los datos tienen más filas de las que admite una hoja de "
+                                   "Excel (%1 con la cabecera). Filtre las filas o divida el "
+                                   "fichero.")
+                        .arg(QLocale(QLocale::Spanish).toString(kMaxSheetRows)));
 }
 
 } // namespace tabulix

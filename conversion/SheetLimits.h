@@ -4,8 +4,14 @@
 
 namespace tabulix {
 
-// Throws tabulix::Error with a Spanish message when a sheet of this many columns
-// (data columns and sums together) would not fit in an Excel sheet.
+// Excel's sheet size.
+constexpr int kMaxSheetColumns = 16384;
+constexpr qint64 kMaxSheetRows = 1048576;
+
+// Throw tabulix::Error with a Spanish message when a sheet of this many columns
+// (data columns and sums together), or of this many data rows below the header,
+// would not fit in an Excel sheet.
 void CheckSheetColumnCount(qint64 columns);
+void CheckSheetRowCount(qint64 dataRows);
 
 } // namespace tabulix

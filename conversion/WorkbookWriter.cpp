@@ -2,13 +2,13 @@
 
 #include "conversion/CellValue.h"
 #include "conversion/RangeStyles.h"
+#include "conversion/SheetLimits.h"
 #include "conversion/SheetWriterThread.h"
 #include "environment/ekEntornoFunc.h"
 #include "platform/Error.h"
 #include "platform/PendingFile.h"
 #include "platform/XlsxWriter.h"
 
-#include <QLocale>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -105,23 +105,11 @@ private:
     std::vector<int> fChars;
 };
 
-void CheckRows(qint64 dataRows) {
-    if (dataRows + 1 > kMaxSheetRows)
-        throw Error(QStringLiteral("Los datos tienen más filas de las que admite una hoja de "
-                                   "Excel (%1 con la cabecera). Filtre las filas o divida el "
-                                   "fichero.")
-                        .arg(QLocale(QLocale::Spanish).toString(kMaxSheetRows)));
-}
-
 void CheckColumns(int dataColumns, const std::vector<SumColumn>& sums) {
     const qint64 columns = qint64(dataColumns) + qint64(sums.size());
     if (columns == 0)
         throw Error(QStringLiteral("No hay ninguna columna que pasar a Excel."));
-    if (columns > kMaxSheetColumns)
-        throw Error(QStringLiteral("El libro tendría %1 columnas y una hoja de Excel admite como "
-                                   "máximo %2. Desmarque columnas o quite sumatorios.")
-                        .arg(columns)
-                        .arg(kMaxSheetColumns));
+    CheckSheetColumnCount(columns);
     for (const SumColumn& sum : sums)
         for (int term : sum.terms)
             if (term < 0 || term >= dataColumns)
@@ -242,7 +230,7 @@ WorkbookReport WriteWorkbook(const QString& outputPath, WorkbookRowSource& sourc
     const int dataColumns = int(captions.size());
     CheckColumns(dataColumns, sums);
     if (const std::optional<qint64> rows = source.rowCount())
-        CheckRows(*rows);
+        CheckSheetRowCount(*rows);
     const qint64 cellsPerRow = dataColumns + qint64(sums.size());
 
     platform::PendingFile output(outputPath);
@@ -258,7 +246,7 @@ WorkbookReport WriteWorkbook(const QString& outputPath, WorkbookRowSource& sourc
         qint64 cellsSinceProgress = 0;
         while (source.nextRow(cells)) {
             const qint64 row = report.dataRows + 1;
-            CheckRows(row);
+            CheckSheetRowCount(row);
             cells.resize(size_t(dataColumns));
             filler.addRow(int(row), cells, writer.batch());
             writer.handOverIfFull();
@@ -275,6 +263,10 @@ WorkbookReport WriteWorkbook(const QString& outputPath, WorkbookRowSource& sourc
         if (progress)
             progress(source.progress());
         workbook.close();
+        // Closing compresses the whole sheet and takes a while: a cancel asked for
+        // meanwhile still keeps the workbook from being put in place.
+        if (progress)
+            progress(source.progress());
     }
     output.commit();
     return report;

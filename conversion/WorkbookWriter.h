@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversion/SheetLimits.h"
 #include "conversion/WorkbookSource.h"
 
 #include <QString>
@@ -8,10 +9,6 @@
 #include <vector>
 
 namespace tabulix {
-
-// Excel's sheet size.
-constexpr int kMaxSheetColumns = 16384;
-constexpr qint64 kMaxSheetRows = 1048576;
 
 struct WorkbookReport {
     qint64 dataRows = 0;

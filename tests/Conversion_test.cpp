@@ -1,4 +1,5 @@
 #include "conversion/CsvConversion.h"
+#include "conversion/SheetLimits.h"
 #include "conversion/SumColumns.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
@@ -108,6 +109,9 @@ TEST_F(ConversionTest, BadInputFailsWithAMessageAndLeavesNothing) {
         wideHeader << QStringLiteral("c%1").arg(i);
     const QString wide = WriteTestFile(elsewhere.path(), QStringLiteral("ancho.csv"),
                                        wideHeader.join(u',').toUtf8() + "\n");
+    // One data row more than a sheet holds below its header.
+    const QString tall = WriteTestFile(elsewhere.path(), QStringLiteral("alto.csv"),
+                                       "c\n" + QByteArray("1\n").repeated(kMaxSheetRows));
 
     const auto job = [](auto change) {
         ConversionJob j;
@@ -140,6 +144,12 @@ TEST_F(ConversionTest, BadInputFailsWithAMessageAndLeavesNothing) {
              j.allColumns = true;
          }),
          "El libro tendría 16386 columnas"},
+        {"more rows than a sheet", job([&](ConversionJob& j) {
+             j.csvPath = tall;
+             j.allColumns = true;
+             j.outputPath = fFolder.filePath("alto.xlsx");
+         }),
+         "más filas de las que admite una hoja"},
         {"output folder missing",
          job([this](ConversionJob& j) { j.outputPath = fFolder.filePath("no/libro.xlsx"); }),
          nullptr},
@@ -156,8 +166,8 @@ TEST_F(ConversionTest, BadInputFailsWithAMessageAndLeavesNothing) {
         EXPECT_TRUE(ReadTestFile(fCsv) == kCsv) << "the CSV was overwritten";
     }
     EXPECT_EQ(FolderEntries(elsewhere.path()),
-              (QStringList{QStringLiteral("ancho.csv"), QStringLiteral("enlace"),
-                           QStringLiteral("enlace.xlsx")}));
+              (QStringList{QStringLiteral("alto.csv"), QStringLiteral("ancho.csv"),
+                           QStringLiteral("enlace"), QStringLiteral("enlace.xlsx")}));
 
     ConversionJob clashing;
     clashing.csvPath =
