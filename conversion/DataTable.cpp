@@ -14,6 +14,11 @@ namespace {
 
 // Rows are packed into chunks of this size; a longer row gets a chunk of its own.
 constexpr size_t kChunkBytes = size_t(4) << 20;
+// A row this long or longer keeps its offsets aside (a shorter row's last offset is
+// at most one less, so the mark is never a real offset).
+constexpr quint16 kLongRow = 0xFFFF;
+// libstdc++'s deque block, for the memory estimate.
+constexpr size_t kDequeBlock = 512;
 
 bool IsBlankCaption(const QString& caption) {
     return std::all_of(caption.begin(), caption.end(), [](QChar c) { return c.unicode() <= 32; });
@@ -72,6 +77,7 @@ void DataTable::close() {
     fChunkUsed = fChunkSize = fChunkBytes = 0;
     fRowStarts = {};
     fCellEnds = {};
+    fLongRowEnds = {};
 }
 
 void DataTable::open(const QStringList& header, const QList<bool>& ticks) {
@@ -101,9 +107,11 @@ void DataTable::appendRow(const std::vector<std::string_view>& values) {
     size_t rowBytes = 0;
     for (size_t i = 0; i < fieldCount && i < values.size(); ++i)
         rowBytes += values[i].size();
-    // Offsets within a row are 32-bit: four gigabytes in one line is no CSV row.
+    // Offsets within a row are 32-bit at most: four gigabytes in one line is no CSV row.
     if (rowBytes > std::numeric_limits<quint32>::max())
         throw Error(QStringLiteral("Una línea del fichero es demasiado larga para cargarla."));
+    const bool longRow = rowBytes >= kLongRow;
+    std::vector<quint32> longEnds;
 
     char* start = reserve(rowBytes);
     quint32 end = 0;
@@ -112,21 +120,37 @@ void DataTable::appendRow(const std::vector<std::string_view>& values) {
             std::memcpy(start + end, values[i].data(), values[i].size());
             end += quint32(values[i].size());
         }
-        fCellEnds.push_back(end);
+        if (longRow)
+            longEnds.push_back(end);
+        fCellEnds.push_back(longRow && i + 1 == fieldCount ? kLongRow : quint16(end));
     }
+    if (longRow)
+        fLongRowEnds.emplace(qint64(fRowStarts.size()), std::move(longEnds));
     fRowStarts.push_back(start);
 }
 
 std::string_view DataTable::value(qint64 row, int field) const {
     const char* start = fRowStarts[size_t(row)];
-    const size_t cell = size_t(row) * fFields.size() + size_t(field);
-    const quint32 begin = field == 0 ? 0 : fCellEnds[cell - 1];
-    return std::string_view(start + begin, fCellEnds[cell] - begin);
+    const size_t fieldCount = fFields.size();
+    const size_t firstCell = size_t(row) * fieldCount;
+    if (fCellEnds[firstCell + fieldCount - 1] == kLongRow) {
+        const std::vector<quint32>& ends = fLongRowEnds.at(row);
+        const quint32 begin = field == 0 ? 0 : ends[size_t(field) - 1];
+        return std::string_view(start + begin, ends[size_t(field)] - begin);
+    }
+    const size_t cell = firstCell + size_t(field);
+    const quint16 begin = field == 0 ? 0 : fCellEnds[cell - 1];
+    return std::string_view(start + begin, size_t(fCellEnds[cell] - begin));
 }
 
 size_t DataTable::memoryUsed() const {
-    return fChunkBytes + fRowStarts.capacity() * sizeof(const char*) +
-           fCellEnds.capacity() * sizeof(quint32);
+    size_t longRowBytes = 0;
+    for (const auto& [row, ends] : fLongRowEnds)
+        longRowBytes += sizeof(row) + ends.capacity() * sizeof(quint32);
+    // Both deques hold full blocks, whose size does not depend on the item type.
+    const auto blocks = [](size_t bytes) { return (bytes / kDequeBlock + 1) * kDequeBlock; };
+    return fChunkBytes + blocks(fRowStarts.size() * sizeof(const char*)) +
+           blocks(fCellEnds.size() * sizeof(quint16)) + longRowBytes;
 }
 
 } // namespace tabulix

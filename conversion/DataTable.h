@@ -3,8 +3,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tabulix {
@@ -30,9 +32,11 @@ int FindField(const std::vector<DataField>& fields, const QString& name);
 
 // The in-memory table behind the preview grid (clDatos): text values kept whole,
 // stored compactly: all of a row's values lie back to back in one arena chunk and
-// each cell costs one 32-bit end offset, so a table needs little more memory than
-// the text it holds. Rows are only appended; sorting and filtering happen outside,
-// as a permutation of row numbers.
+// each cell costs one 16-bit end offset (rows of 64 KiB or more keep 32-bit ones
+// aside), in storage that grows by blocks rather than by doubling, so that even a
+// file of one-character fields needs no more than about twice its size. Rows are
+// only appended; sorting and filtering happen outside, as a permutation of row
+// numbers.
 class DataTable {
 public:
     DataTable();
@@ -68,8 +72,11 @@ private:
     size_t fChunkUsed = 0;
     size_t fChunkSize = 0;
     size_t fChunkBytes = 0;
-    std::vector<const char*> fRowStarts;
-    std::vector<quint32> fCellEnds; // per cell: end offset from its row's start
+    std::deque<const char*> fRowStarts;
+    // Per cell: its end offset from its row's start. A long row holds kLongRow in
+    // its last cell, and its real offsets are in fLongRowEnds.
+    std::deque<quint16> fCellEnds;
+    std::unordered_map<qint64, std::vector<quint32>> fLongRowEnds;
 };
 
 } // namespace tabulix

@@ -109,6 +109,15 @@ TEST(DataTableStore, KeepsEveryValueWholeAndReusesNothing) {
     EXPECT_EQ(table.value(2, 1), "");
     EXPECT_EQ(table.value(20002, 0), "19999");
     EXPECT_EQ(table.value(20002, 1), std::string(300, 'y'));
+    // Rows around the length where offsets no longer fit in 16 bits.
+    for (const size_t length : {65534, 65535, 65536}) {
+        SCOPED_TRACE(length);
+        table.appendRow({std::string(length - 1, 'a'), "b"});
+        EXPECT_EQ(table.value(table.rowCount() - 1, 0), std::string(length - 1, 'a'));
+        EXPECT_EQ(table.value(table.rowCount() - 1, 1), "b");
+    }
+    table.appendRow({"tras", "largas"});
+    EXPECT_EQ(table.value(table.rowCount() - 1, 1), "largas");
 
     table.close();
     EXPECT_FALSE(table.isOpen());
