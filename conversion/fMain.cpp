@@ -10,6 +10,8 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent) {
     auto* placeholder = new QLabel(QStringLiteral("Tabulix"), this);
     placeholder->setAlignment(Qt::AlignCenter);
     setCentralWidget(placeholder);
+    // A usable size on a desktop that leaves the choice to the program.
+    resize(800, 500);
 }
 
 void TMain::showEvent(QShowEvent* event) {
