@@ -10,6 +10,7 @@
 #include "platform/Error.h"
 
 #include <QFileInfo>
+#include <QMultiHash>
 
 namespace tabulix {
 
@@ -27,18 +28,17 @@ QString ChosenCsvPath(const ConversionJob& job, const ConversionSettings& settin
 // Names are compared as Config.ini compares its keys, without letter case; a name
 // the header holds twice ticks both columns, as a remembered tick would.
 QList<bool> TicksOfNamedColumns(const QStringList& captions, const QStringList& names) {
+    // Header positions by name as Config.ini compares keys; a name may stand twice.
+    QMultiHash<QString, qsizetype> positions;
+    for (qsizetype i = 0; i < captions.size(); ++i)
+        positions.insert(platform::TIniFile::ComparableName(captions[i]), i);
     QList<bool> ticks(captions.size(), false);
     for (const QString& name : names) {
-        const QString wanted = platform::TIniFile::ComparableName(name);
-        bool found = false;
-        for (qsizetype i = 0; i < captions.size(); ++i) {
-            if (platform::TIniFile::ComparableName(captions[i]) == wanted) {
-                ticks[i] = true;
-                found = true;
-            }
-        }
-        if (!found)
+        const QList<qsizetype> found = positions.values(platform::TIniFile::ComparableName(name));
+        if (found.isEmpty())
             throw Error(QStringLiteral("El fichero CSV no tiene ninguna columna «%1».").arg(name));
+        for (const qsizetype i : found)
+            ticks[i] = true;
     }
     return ticks;
 }
