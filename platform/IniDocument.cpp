@@ -9,8 +9,12 @@ namespace {
 
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
 
-bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
-bool IsBlankByte(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(QChar c) {
+    return c == u' ' || c == u'\t';
+}
+bool IsBlankByte(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // Only spaces and tabs count: other white space is part of a name or value.
 QString TrimBlanks(const QString& text) {
@@ -30,7 +34,9 @@ QString LineBreaksAsBlanks(QString text) {
     return text;
 }
 
-bool IsBlankLine(const QByteArray& text) { return std::all_of(text.begin(), text.end(), IsBlankByte); }
+bool IsBlankLine(const QByteArray& text) {
+    return std::all_of(text.begin(), text.end(), IsBlankByte);
+}
 
 qsizetype SkipBlanks(const QByteArray& text, qsizetype at) {
     while (at < text.size() && IsBlankByte(text[at]))
@@ -40,11 +46,17 @@ qsizetype SkipBlanks(const QByteArray& text, qsizetype at) {
 
 } // namespace
 
-QString IniDocument::CleanName(const QString& name) { return TrimBlanks(LineBreaksAsBlanks(name)); }
+QString IniDocument::CleanName(const QString& name) {
+    return TrimBlanks(LineBreaksAsBlanks(name));
+}
 
-QString IniDocument::ComparableName(const QString& name) { return CleanName(name).toCaseFolded(); }
+QString IniDocument::ComparableName(const QString& name) {
+    return CleanName(name).toCaseFolded();
+}
 
-QString IniDocument::CleanValue(const QString& value) { return LineBreaksAsBlanks(value); }
+QString IniDocument::CleanValue(const QString& value) {
+    return LineBreaksAsBlanks(value);
+}
 
 IniDocument::Line IniDocument::ParseLine(QByteArray text, QByteArray eol) {
     Line line;

@@ -60,8 +60,8 @@ private:
         QByteArray text; // without its line end
         QByteArray eol;  // "\n", "\r\n", "\r" or empty for a last line without one
         Kind kind = Kind::Other;
-        QString lookup;        // ComparableName of the section or key name
-        qsizetype nameAt = 0;  // byte range of the name as written
+        QString lookup;       // ComparableName of the section or key name
+        qsizetype nameAt = 0; // byte range of the name as written
         qsizetype nameEnd = 0;
         qsizetype valueAt = 0; // key lines: byte offset of the value, blanks skipped
     };

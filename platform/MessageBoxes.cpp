@@ -27,7 +27,9 @@ MessagePresenter* gPresenter = nullptr;
 
 } // namespace
 
-void SetMessagePresenter(MessagePresenter* presenter) { gPresenter = presenter; }
+void SetMessagePresenter(MessagePresenter* presenter) {
+    gPresenter = presenter;
+}
 
 MessagePresenter& CurrentMessagePresenter() {
     return gPresenter ? *gPresenter : static_cast<MessagePresenter&>(gStderrPresenter);

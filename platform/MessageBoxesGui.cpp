@@ -27,8 +27,8 @@ QStringList& QtMessagePresenter::shownBoxes() {
     return boxes;
 }
 
-QMessageBox::StandardButton QtMessagePresenter::exec(QMessageBox::Icon icon,
-                                                     const QString& caption, const QString& text,
+QMessageBox::StandardButton QtMessagePresenter::exec(QMessageBox::Icon icon, const QString& caption,
+                                                     const QString& text,
                                                      QMessageBox::StandardButtons buttons) {
     shownBoxes().append(caption + QLatin1Char('|') + text);
     if (!nextAnswers().isEmpty())

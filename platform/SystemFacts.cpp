@@ -21,7 +21,8 @@ bool readSmallFile(const QString& path, QString& text) {
 // A value of os-release: shell-like, optionally in double or single quotes.
 QString unquote(QString value) {
     value = value.trimmed();
-    if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
+    if (value.size() >= 2 &&
+        (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
         value.back() == value.front()) {
         value = value.mid(1, value.size() - 2);
         value.remove(QLatin1Char('\\'));
@@ -85,9 +86,13 @@ KernelVersion ParseKernelRelease(const QString& release) {
     return version;
 }
 
-KernelVersion RunningKernelVersion() { return ParseKernelRelease(QSysInfo::kernelVersion()); }
+KernelVersion RunningKernelVersion() {
+    return ParseKernelRelease(QSysInfo::kernelVersion());
+}
 
-QString ComputerName() { return QSysInfo::machineHostName().left(15); }
+QString ComputerName() {
+    return QSysInfo::machineHostName().left(15);
+}
 
 bool IsOperatingSystem64Bit() {
     return QSysInfo::WordSize == 64 ||
