@@ -55,10 +55,11 @@ bool IsHexDigit(char c) {
 }
 
 // Excel reads _xHHHH_ in a text as an escaped character, so a literal one must
-// have its underscore escaped to come back unchanged.
+// have its underscore escaped to come back unchanged. The closing underscore is
+// not asked for: the next character may be one that is itself written as an
+// escape, whose leading underscore would close this one in the stored text.
 bool LooksLikeEscape(std::string_view text, size_t pos) {
-    if (pos + 7 > text.size() || (text[pos + 1] != 'x' && text[pos + 1] != 'X') ||
-        text[pos + 6] != '_')
+    if (pos + 6 > text.size() || (text[pos + 1] != 'x' && text[pos + 1] != 'X'))
         return false;
     for (size_t i = pos + 2; i < pos + 6; ++i)
         if (!IsHexDigit(text[i]))

@@ -141,6 +141,11 @@ TEST_F(WorkbookWriterTest, ValuesAreTypedAsExcelWouldWithoutLosingData) {
         {"  ", "inlineStr", "  "},
         {"Año ñ €", "inlineStr", "Año ñ €"},
         {"_x0041_", "inlineStr", "_x0041_"},
+        {"_x00ff\x01"
+         "a",
+         "inlineStr",
+         "_x00ff\x01"
+         "a"}, // the next escape would close it
         {"a\xEF\xBF\xBE\xEF\xBF\xBF"
          "b",
          "inlineStr",
