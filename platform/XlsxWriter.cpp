@@ -148,11 +148,6 @@ CNumericLocaleScope::~CNumericLocaleScope() {
         uselocale(fPrevious);
 }
 
-const char* XlsxSheet::terminated(std::string_view text, std::string& buffer) {
-    buffer.assign(text);
-    return buffer.c_str();
-}
-
 bool XlsxSheet::AppendStoredText(std::string_view utf8, std::string& out, int row, int column) {
     if (!NeedsPreparing(utf8)) {
         out.append(utf8);
@@ -184,20 +179,17 @@ void XlsxSheet::writeNumber(int row, int column, double value) {
     CheckCell(worksheet_write_number(fSheet, row, column, value, nullptr), row, column);
 }
 
-void XlsxSheet::writeFormula(int row, int column, std::string_view formula, double result) {
+void XlsxSheet::writeFormula(int row, int column, const char* formula, double result) {
     CheckFinite(result, row, column);
     CNumericLocaleScope cNumbers;
-    CheckCell(worksheet_write_formula_num(fSheet, row, column, terminated(formula, fText), nullptr,
-                                          result),
-              row, column);
+    CheckCell(worksheet_write_formula_num(fSheet, row, column, formula, nullptr, result), row,
+              column);
 }
 
-void XlsxSheet::writeFormula(int row, int column, std::string_view formula,
-                             std::string_view result) {
+void XlsxSheet::writeFormula(int row, int column, const char* formula, const char* result) {
     CNumericLocaleScope cNumbers;
-    CheckCell(worksheet_write_formula_str(fSheet, row, column, terminated(formula, fText), nullptr,
-                                          terminated(result, fResult)),
-              row, column);
+    CheckCell(worksheet_write_formula_str(fSheet, row, column, formula, nullptr, result), row,
+              column);
 }
 
 void XlsxSheet::setColumnWidth(int column, double width) {

@@ -58,10 +58,11 @@ public:
     static bool AppendStoredText(std::string_view utf8, std::string& out, int row, int column);
     void writeStoredText(int row, int column, const char* stored, XlsxFormat format = {});
     void writeNumber(int row, int column, double value);
-    // A formula (with or without its leading "=") and the result it stores, shown by
-    // viewers that do not recalculate.
-    void writeFormula(int row, int column, std::string_view formula, double result);
-    void writeFormula(int row, int column, std::string_view formula, std::string_view result);
+    // A formula (with or without its leading "="; NUL-terminated, as the cells of a
+    // batch hold it) and the result it stores, shown by viewers that do not
+    // recalculate.
+    void writeFormula(int row, int column, const char* formula, double result);
+    void writeFormula(int row, int column, const char* formula, const char* result);
     // Width in Excel's character units; may be called after the last row.
     void setColumnWidth(int column, double width);
     // Keeps the first rows in view while scrolling.
@@ -70,12 +71,9 @@ public:
 private:
     friend class XlsxWorkbook;
     explicit XlsxSheet(lxw_worksheet* sheet) : fSheet(sheet) {}
-    // text with a terminating NUL, as the C library needs it (reuses one buffer).
-    static const char* terminated(std::string_view text, std::string& buffer);
 
     lxw_worksheet* fSheet;
-    std::string fText;
-    std::string fResult;
+    std::string fText; // writeText's stored form, reused from call to call
 };
 
 // A new .xlsx workbook with one worksheet, written to its file by close(). Until
