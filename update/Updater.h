@@ -1,0 +1,113 @@
+#pragma once
+
+#include "update/HttpClient.h"
+
+#include <QString>
+
+namespace tabulix {
+
+namespace platform {
+class TIniFile;
+}
+
+// The result of a version check.
+enum tUpdateType {
+    tuNone,      // equal versions, or one of them blank
+    tuUpdate,    // the repository's version is newer than the running one
+    tuDownGrade, // the repository's version is older
+};
+
+// Compares two four-part versions ("1.0.4.12") number by number; pieces after the
+// fourth are not looked at. A piece ends at "." or a line break, blanks and line
+// breaks at its start are skipped, empty pieces are dropped. Throws tabulix::Error
+// when a text that is not blank has fewer than four pieces or a piece that is no
+// whole number.
+tUpdateType CompareVersions(const QString& server, const QString& local);
+
+// The download progress window, as the update component sees it. The window itself
+// lives on the widgets side (fUpdaterProgress).
+class TransferProgress {
+public:
+    virtual ~TransferProgress() = default;
+    // Shows the window with the gauge at 0 of maximum (not a positive number when the
+    // size is unknown).
+    virtual void ShowFrom(qint64 maximum) = 0;
+    virtual void Process(qint64 value) = 0;
+    virtual void CloseForm() = 0;
+};
+
+// Knows the program's update repository on the web: reads its version file, compares
+// the version it announces with the running one, and downloads the setup program.
+//
+// Repository layout: base URL (URLPath of Repository) + remote name, where the remote
+// name is the base name's stem, "-" + Parameter in lower case when Parameter is not
+// blank, and the base name's extension, all in lower case. The version file's first
+// "version" element holds the version; an optional "sha256" element holds the
+// setup's SHA-256 in hexadecimal, which a download must match. Over plain HTTP the
+// element is required: without it nothing is downloaded.
+class TekUpdate : private TransferEvents {
+public:
+    // The component's own defaults; the repository is read from config's section
+    // "Config", key "UpdateRepository".
+    TekUpdate(const platform::TIniFile& config, QString runningVersion, QString programFolder);
+
+    const QString& Repository() const { return fRepository; }
+    void SetRepository(const QString& value) { fRepository = value; }
+    const QString& Parameter() const { return fParameter; }
+    void SetParameter(const QString& value) { fParameter = value; }
+    const QString& VerBaseFileName() const { return fVerBaseFileName; }
+    void SetVerBaseFileName(const QString& value) { fVerBaseFileName = value; }
+    const QString& SetupBaseFileName() const { return fSetupBaseFileName; }
+    void SetSetupBaseFileName(const QString& value) { fSetupBaseFileName = value; }
+
+    QString VersionFileUrl() const;
+    QString SetupUrl() const;
+    // The program's folder + "download-files/".
+    QString DirDownloaFiles() const;
+
+    // The repository's version text, as found in its version file (upper-cased, not
+    // trimmed); empty when the file cannot be read. Never throws.
+    QString GetServerVersion();
+    // Compares the last version text read with the running version; throws as
+    // CompareVersions does.
+    tUpdateType CheckUpdate();
+    // Downloads the setup into DirDownloaFiles() under SetupBaseFileName(). The bytes go
+    // to a temporary file there, which replaces the saved one only once complete and
+    // verified; on any failure nothing is saved and false is returned (the reason is
+    // kept in LastFailure()). Never throws.
+    bool DownSetup();
+    const QString& LastFailure() const { return fLastFailure; }
+    // True while DownSetup runs; a second DownSetup meanwhile returns false.
+    bool Downloading() const { return fDownloading; }
+
+    // Not owned; nullptr: no progress window.
+    void SetProgressWindow(TransferProgress* window) { fProgressWindow = window; }
+    void SetTimeouts(HttpTimeouts timeouts) { fidHTTP.SetTimeouts(timeouts); }
+
+private:
+    QString RemoteName(const QString& baseName) const;
+    QString ReadVersionFile();
+    QString ExpectedSetupDigest();
+    void SaveSetup(const QString& expectedDigest);
+
+    void WorkBegin(qint64 total) override;
+    void Work(qint64 count) override;
+    void WorkEnd() override;
+
+    QString fVerBaseFileName;
+    QString fSetupBaseFileName;
+    QString fDirDownloadFiles;
+    THttpClient fidHTTP;
+    QString fRepository;
+    QString fParameter;
+    QString fVerTarget;
+    bool fShowDownProgress = false;
+
+    QString fRunningVersion;
+    QString fProgramFolder;
+    TransferProgress* fProgressWindow = nullptr;
+    QString fLastFailure;
+    bool fDownloading = false;
+};
+
+} // namespace tabulix
