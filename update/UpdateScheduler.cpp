@@ -1,0 +1,155 @@
+#include "update/UpdateScheduler.h"
+
+#include "environment/ekEntornoClass.h"
+#include "environment/ekEntornoFunc.h"
+#include "platform/Error.h"
+#include "update/Updater.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace tabulix {
+namespace {
+
+// A word that the command-line splitter (platform/Process.h) would cut or misread
+// goes between double quotes, a quote inside doubled.
+QString commandWord(const QString& word) {
+    if (!word.contains(QLatin1Char(' ')) && !word.contains(QLatin1Char('"')) &&
+        !word.contains(QLatin1Char('\t')))
+        return word;
+    QString quoted = word;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString quotedValue(const QString& value) {
+    QString quoted = value;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace
+
+UpdateScheduler::UpdateScheduler(TekUpdate& update, const tSoftware& software, Timing timing,
+                                 QObject* parent)
+    : QObject(parent), fUpdate(update), fSoftware(software), fTiming(timing) {
+    ftiUpdate.setInterval(fTiming.firstCheckMs);
+    connect(&ftiUpdate, &QTimer::timeout, this, &UpdateScheduler::tiUpdateTimer);
+}
+
+void UpdateScheduler::Start() {
+    ftiUpdate.start();
+}
+
+bool UpdateScheduler::Downloading() const {
+    return fUpdate.Downloading();
+}
+
+bool UpdateScheduler::CheckForUpdates() {
+    const QString parameter = fUpdate.Parameter();
+    bool found = fUpdate.CheckUpdate() == tuUpdate;
+    if (!found && !parameter.isEmpty()) {
+        // A variant without a newer version falls back on the plain version file.
+        fUpdate.SetParameter(QString());
+        try {
+            found = fUpdate.CheckUpdate() == tuUpdate;
+        } catch (...) {
+            fUpdate.SetParameter(parameter);
+            throw;
+        }
+        fUpdate.SetParameter(parameter);
+    }
+    fExistUpdate = found;
+    return found;
+}
+
+void UpdateScheduler::DownloadUpdate() {
+    const bool wasActive = ftiUpdate.isActive();
+    ftiUpdate.stop();
+    if (fUpdate.DownSetup()) {
+        fRunSetup = true;
+        emit closeRequested();
+    } else if (wasActive) {
+        ftiUpdate.start();
+    }
+}
+
+void UpdateScheduler::acUpdateExecute() {
+    // The download lets events run; a second one from the menu meanwhile is refused.
+    if (Downloading())
+        return;
+    try {
+        if (!fExistUpdate)
+            CheckForUpdates();
+    } catch (const Error& error) {
+        ShowError(error.message());
+        return;
+    }
+    if (!fExistUpdate) {
+        if (AskYesNo(QStringLiteral("No existen nuevas actualizaciones.\r"
+                                    "¿Desea actualizar a la última versión de todos modos?")))
+            DownloadUpdate();
+        return;
+    }
+    if (AskYesNo(QStringLiteral("Existe una nueva versión de ") + fSoftware.Title +
+                 QStringLiteral(".\r¿Desea actualizar el Software ahora?")))
+        DownloadUpdate();
+}
+
+int UpdateScheduler::CheckInterval() const {
+    const QString text = fSoftware.Config->ReadString(
+        QStringLiteral("Config"), QStringLiteral("UpdateCheckInterval"), QString());
+    if (!IsNumericText(text))
+        return fTiming.defaultIntervalMs;
+    const int interval = VariantToInt(text); // throws for 1.5, 1,000 and the like
+    return interval < 0 ? fTiming.defaultIntervalMs : interval;
+}
+
+void UpdateScheduler::tiUpdateTimer() {
+    ftiUpdate.stop();
+    // An error (a version that is no four numbers, an interval that is no whole
+    // number) is shown and leaves the timer off until the program ends.
+    try {
+        const bool found = CheckForUpdates();
+        if (fFirstCheckUpdate) {
+            if (found)
+                acUpdateExecute();
+            ftiUpdate.setInterval(CheckInterval());
+            fFirstCheckUpdate = false;
+        } else if (found) {
+            acUpdateExecute();
+        }
+    } catch (const Error& error) {
+        ShowError(error.message());
+        return;
+    }
+    // An interval of 0 switches the automatic checks off rather than asking the
+    // repository without pause.
+    if (!fExistUpdate && !fRunSetup && ftiUpdate.interval() > 0)
+        ftiUpdate.start();
+}
+
+QString UpdateScheduler::RunnerCommandLine() const {
+    const QString installPath = fSoftware.Config->ReadString(
+        QStringLiteral("Desarrollo"), QStringLiteral("InstallPath"), QString());
+    const QString installPart = installPath.trimmed().isEmpty()
+                                    ? QString()
+                                    : QStringLiteral(" -InstallPath=") + quotedValue(installPath);
+    return commandWord(fSoftware.Directory + QStringLiteral("Runner_temp.exe")) +
+           QStringLiteral(" /SILENT-SETUP") + installPart + QStringLiteral(" Exe=") +
+           commandWord(QFileInfo(fSoftware.DirExe).fileName()) + QStringLiteral(" ExeSetup=") +
+           commandWord(fUpdate.SetupBaseFileName());
+}
+
+void UpdateScheduler::LaunchRunner() {
+    const QString runner = fSoftware.Directory + QStringLiteral("Runner.exe");
+    const QString runnerCopy = fSoftware.Directory + QStringLiteral("Runner_temp.exe");
+    if (QFileInfo::exists(runner)) {
+        // Failures are ignored: an earlier copy may still serve.
+        QFile::remove(runnerCopy);
+        QFile::copy(runner, runnerCopy);
+    }
+    RunProgram(RunnerCommandLine(), false);
+}
+
+} // namespace tabulix

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+namespace tabulix {
+
+class TekUpdate;
+struct tSoftware;
+
+// The main window's update behaviour, without the window: the timer tiUpdate that
+// checks the repository in the background, the on-demand check of the menu
+// (acUpdateExecute), the questions to the user (AskYesNo), the download of the
+// setup, and the hand-off to the runner once the window closes.
+//
+// The window creates it, calls Start() as the last step of showing itself, forwards
+// its menu command to acUpdateExecute(), closes itself when closeRequested() is
+// emitted, and while closing (after saving its settings) calls LaunchRunner() when
+// RunSetup() is true. While Downloading() is true the window should not close.
+class UpdateScheduler : public QObject {
+    Q_OBJECT
+
+public:
+    struct Timing {
+        int firstCheckMs = 3000;
+        // When Config.ini's "Config"/"UpdateCheckInterval" is missing, not numeric or
+        // negative.
+        int defaultIntervalMs = 300000;
+    };
+
+    // software: the program's folder, executable, title and Config.ini (Software at
+    // run time). Neither is owned; both must outlive the scheduler.
+    UpdateScheduler(TekUpdate& update, const tSoftware& software, Timing timing,
+                    QObject* parent = nullptr);
+    UpdateScheduler(TekUpdate& update, const tSoftware& software, QObject* parent = nullptr)
+        : UpdateScheduler(update, software, Timing(), parent) {}
+
+    // Arms the timer: the first check comes Timing::firstCheckMs later.
+    void Start();
+    // The menu command "Comprobar actualización".
+    void acUpdateExecute();
+
+    bool RunSetup() const { return fRunSetup; }
+    bool ExistUpdate() const { return fExistUpdate; }
+    bool Downloading() const;
+    const QTimer& tiUpdate() const { return ftiUpdate; }
+
+    // The runner's command line: the program's folder + "Runner_temp.exe",
+    // " /SILENT-SETUP", " -InstallPath=\"...\"" when Config.ini's
+    // "Desarrollo"/"InstallPath" is not blank, " Exe=" + the executable's file name and
+    // " ExeSetup=" + the setup's saved name. A path or name holding blanks is put in
+    // double quotes, so the line splits into the same words.
+    QString RunnerCommandLine() const;
+    // Copies "Runner.exe" to "Runner_temp.exe" beside the program (so the setup may
+    // replace the runner) and starts it without waiting. A failure to start is shown.
+    void LaunchRunner();
+
+signals:
+    // A setup has been downloaded: the window should close now.
+    void closeRequested();
+
+private:
+    void tiUpdateTimer();
+    bool CheckForUpdates();
+    void DownloadUpdate();
+    int CheckInterval() const;
+
+    TekUpdate& fUpdate;
+    const tSoftware& fSoftware;
+    Timing fTiming;
+    QTimer ftiUpdate;
+    bool fFirstCheckUpdate = true;
+    bool fExistUpdate = false;
+    bool fRunSetup = false;
+};
+
+} // namespace tabulix
