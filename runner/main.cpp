@@ -1,0 +1,13 @@
+// Runner.exe: installs a downloaded setup once the program that fetched it has ended.
+// Tabulix copies it to Runner_temp.exe and starts that copy while closing, so the
+// setup may replace Runner.exe itself.
+#include "update/Runner.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    return tabulix::RunRunner(arguments, QCoreApplication::applicationDirPath());
+}
