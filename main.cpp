@@ -4,10 +4,15 @@
 #include "platform/Error.h"
 #include "platform/MessageBoxesGui.h"
 #include "platform/Translations.h"
+#include "update/LocalFun.h"
+#include "update/fUpdaterProgress.h"
+#include "windows/ProductArt.h"
+#include "windows/fSplash.h"
 
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 
 using namespace tabulix;
 
@@ -37,19 +42,27 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // The splash window is created and shown here (fSplash).
+    QApplication::setWindowIcon(ProductIcon());
+    auto Splash = std::make_unique<TSplash>(Software);
+    Splash->show();
+    // Presents the product for a moment while the rest starts.
+    Splash->FormActivate();
 
-    // CreateAppUpdate() creates the update component here.
+    // The update component's network objects must go before the application object.
+    struct AppUpdateReset {
+        ~AppUpdateReset() { AppUpdate.reset(); }
+    } appUpdateReset;
+    CreateAppUpdate();
+    AppUpdate->SetProgressWindow(&TUpdaterProgress::Presenter());
 
     TMain mainWindow;
+    Splash.reset();
     mainWindow.show();
     if (printTitleAndQuit)
         QTimer::singleShot(0, &app, [&] {
             std::printf("%s\n", mainWindow.windowTitle().toUtf8().constData());
             app.quit();
         });
-
-    // The splash window is freed here, once the main window exists.
 
     return app.exec();
 }

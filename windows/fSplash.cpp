@@ -1,0 +1,125 @@
+#include "windows/fSplash.h"
+
+#include "environment/ekEntornoClass.h"
+#include "environment/ekMaker.h"
+#include "windows/ProductArt.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QScreen>
+#include <QThread>
+
+namespace tabulix {
+namespace {
+
+QLabel* makeLabel(QWidget* parent, QRect geometry, int pixels, const QColor& colour) {
+    auto* label = new QLabel(parent);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(pixels);
+    font.setBold(true);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    label->setGeometry(geometry);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+Qt::WindowFlags splashFlags(QWidget* parent) {
+    return parent ? Qt::Widget : Qt::Window | Qt::FramelessWindowHint;
+}
+
+} // namespace
+
+TSplash::TSplash(const tSoftware& software, QWidget* parent)
+    : QWidget(parent, splashFlags(parent)), fSoftware(software) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(11);
+    setFont(font);
+    resize(516, 276);
+
+    Panel1 = new QFrame(this);
+    Panel1->setAutoFillBackground(true);
+    QPalette panelPalette = Panel1->palette();
+    panelPalette.setColor(QPalette::Window, QColor(0, 128, 192));
+    Panel1->setPalette(panelPalette);
+
+    Image1 = new QLabel(Panel1);
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setPixmap(SplashPicture());
+
+    const QColor grey(128, 128, 128);
+    Label3 = makeLabel(Panel1, QRect(-5, 227, 521, 21), 13, Qt::white);
+    Label3->setAutoFillBackground(true);
+    QPalette bandPalette = Label3->palette();
+    bandPalette.setColor(QPalette::Window, QColor(87, 125, 176));
+    Label3->setPalette(bandPalette);
+
+    Label2 = makeLabel(Panel1, QRect(51, 255, 200, 15), 13, grey);
+    Label2->setText(QStringLiteral("Power by Morvasen Software | "));
+    Label1 = makeLabel(Panel1, QRect(246, 254, 0, 15), 13, grey);
+    Label1->setText(TMaker::WebAddress + QStringLiteral(" | "));
+    Label1->adjustSize();
+    lVersion = makeLabel(Panel1, QRect(364, 256, 114, 13), 11, grey);
+    lVersion->setText(QStringLiteral("Versión 1.0"));
+
+    cxImage1 = new QLabel(Panel1);
+    cxImage1->setGeometry(364, 48, 48, 48);
+    cxImage1->setPixmap(ProductIconPixmap(48));
+
+    if (!parent) {
+        setWindowIcon(ProductIcon());
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+}
+
+void TSplash::FillWithPicture() {
+    fPictureFills = true;
+    Image1->setGeometry(Panel1->rect());
+}
+
+QString TSplash::VersionText() const {
+    return lVersion->text();
+}
+
+QString TSplash::TitleText() const {
+    return Label3->text();
+}
+
+void TSplash::FormShow() {
+    lVersion->setText(QStringLiteral("Versión ") + fSoftware.VerFull);
+    Label3->setText(fSoftware.Title);
+}
+
+void TSplash::FormActivate() {
+    if (fPaused)
+        return;
+    fPaused = true;
+    repaint();
+    QCoreApplication::processEvents();
+    // The product is presented before the main window takes over.
+    QThread::msleep(fPauseMs);
+}
+
+void TSplash::showEvent(QShowEvent* event) {
+    FormShow();
+    QWidget::showEvent(event);
+}
+
+void TSplash::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isWindow() && isActiveWindow())
+        FormActivate();
+}
+
+void TSplash::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Panel1->setGeometry(rect());
+    Image1->setGeometry(fPictureFills ? Panel1->rect() : Panel1->rect().adjusted(1, 1, -1, -1));
+    Image1->lower();
+}
+
+} // namespace tabulix

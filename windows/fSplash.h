@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+
+namespace tabulix {
+
+struct tSoftware;
+
+// The product's splash window: picture, title band, maker line and version. Shown
+// while the program starts, and embedded at the top of the about box.
+class TSplash : public QWidget {
+    Q_OBJECT
+
+public:
+    // software gives the title and the version; not owned. Without a parent the
+    // splash is a borderless window of its own with a taskbar button; with one it is
+    // a plain part of that parent.
+    explicit TSplash(const tSoftware& software, QWidget* parent = nullptr);
+
+    // Repaints at once, lets pending events run and pauses the program for the
+    // splash's pause (2000 ms unless set), the first time only; a window of its own
+    // does this when it is first activated.
+    void FormActivate();
+    void SetPauseMs(int milliseconds) { fPauseMs = milliseconds; }
+    bool Paused() const { return fPaused; }
+
+    // The picture fills the whole splash, without the margin of the start-up window.
+    void FillWithPicture();
+
+    QString VersionText() const;
+    QString TitleText() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void FormShow();
+
+    const tSoftware& fSoftware;
+    QFrame* Panel1;
+    QLabel* Label2;
+    QLabel* Label1;
+    QLabel* lVersion;
+    QLabel* Label3;
+    QLabel* Image1;
+    QLabel* cxImage1;
+    int fPauseMs = 2000;
+    bool fPaused = false;
+    bool fPictureFills = false;
+};
+
+} // namespace tabulix
