@@ -33,7 +33,10 @@ QMessageBox::StandardButton QtMessagePresenter::exec(QMessageBox::Icon icon, con
     shownBoxes().append(caption + QLatin1Char('|') + text);
     if (!nextAnswers().isEmpty())
         return nextAnswers().dequeue();
-    QMessageBox box(icon, caption, text, buttons, QApplication::activeWindow());
+    // Texts break their lines with a lone CR as well, which a label would not show.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    QMessageBox box(icon, caption, shown, buttons, QApplication::activeWindow());
     // The button texts are set here so they are Spanish whatever translations exist.
     if (auto* yes = box.button(QMessageBox::Yes))
         yes->setText(QStringLiteral("Sí"));

@@ -8,6 +8,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -289,4 +292,75 @@ TEST_F(UpdaterTest, AVariantDownloadsItsOwnFilesUnderTheSameSavedName) {
     fServer.serve(QStringLiteral("/repo/zorudari-beta.exe"), QByteArray("beta"));
     EXPECT_TRUE(fUpdate->DownSetup());
     EXPECT_EQ(test::ReadTestFile(savedSetup()), QByteArray("beta"));
+}
+
+namespace {
+
+// The repository over HTTPS, with a certificate of the tests' own that the client
+// trusts only while told to.
+class UpdaterHttpsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fFolder.isValid());
+        const QString tls = QStringLiteral(TABULIX_SOURCE_DIR "/tests/support/tls/");
+        const QList<QSslCertificate> certificates =
+            QSslCertificate::fromPath(tls + QStringLiteral("localhost.crt"));
+        ASSERT_EQ(certificates.size(), 1);
+        fCertificate = certificates.first();
+        QSslConfiguration server = QSslConfiguration::defaultConfiguration();
+        server.setLocalCertificate(fCertificate);
+        server.setPrivateKey(
+            QSslKey(test::ReadTestFile(tls + QStringLiteral("localhost.key")), QSsl::Rsa));
+        fServer = std::make_unique<TestHttpServer>(&server);
+        fConfig =
+            std::make_unique<platform::TIniFile>(fFolder.filePath(QStringLiteral("Config.ini")));
+        fUpdate = std::make_unique<TekUpdate>(*fConfig, kRunning, fFolder.path());
+        fUpdate->SetVerBaseFileName(QStringLiteral("zorudari.xml"));
+        fUpdate->SetSetupBaseFileName(QStringLiteral("zorUdari.exe"));
+        fUpdate->SetRepository(fServer->url(QStringLiteral("repo")));
+        fUpdate->SetTimeouts({5000, 5000});
+        fDefault = QSslConfiguration::defaultConfiguration();
+    }
+    void TearDown() override { QSslConfiguration::setDefaultConfiguration(fDefault); }
+
+    void trustTheServer() {
+        QSslConfiguration client = fDefault;
+        client.addCaCertificate(fCertificate);
+        QSslConfiguration::setDefaultConfiguration(client);
+    }
+    QString savedSetup() const {
+        return fFolder.filePath(QStringLiteral("download-files/zorUdari.exe"));
+    }
+
+    QTemporaryDir fFolder;
+    QSslCertificate fCertificate;
+    QSslConfiguration fDefault;
+    std::unique_ptr<TestHttpServer> fServer;
+    std::unique_ptr<platform::TIniFile> fConfig;
+    std::unique_ptr<TekUpdate> fUpdate;
+};
+
+} // namespace
+
+TEST_F(UpdaterHttpsTest, ATrustedServerNeedsNoDigest) {
+    trustTheServer();
+    fServer->serve(QStringLiteral("/repo/zorudari.xml"), versionFile("1.0.5.0"));
+    fServer->serve(QStringLiteral("/repo/zorudari.exe"), QByteArray("cifrado"));
+    EXPECT_EQ(fUpdate->CheckUpdate(), tuUpdate);
+    ASSERT_TRUE(fUpdate->DownSetup()) << fUpdate->LastFailure().toStdString();
+    EXPECT_EQ(test::ReadTestFile(savedSetup()), QByteArray("cifrado"));
+
+    // A digest, when given, is checked over HTTPS as well.
+    fServer->serve(QStringLiteral("/repo/zorudari.xml"), versionFile("1.0.5.0", "otro"));
+    EXPECT_FALSE(fUpdate->DownSetup());
+    EXPECT_EQ(test::ReadTestFile(savedSetup()), QByteArray("cifrado"));
+}
+
+TEST_F(UpdaterHttpsTest, AnUntrustedServerIsNotAsked) {
+    fServer->serve(QStringLiteral("/repo/zorudari.xml"), versionFile("1.0.5.0", "setup"));
+    fServer->serve(QStringLiteral("/repo/zorudari.exe"), QByteArray("setup"));
+    EXPECT_EQ(fUpdate->CheckUpdate(), tuNone);
+    EXPECT_FALSE(fUpdate->DownSetup());
+    EXPECT_FALSE(QFileInfo::exists(savedSetup()));
+    EXPECT_EQ(fServer->requests(QStringLiteral("/repo/zorudari.exe")), 0);
 }

@@ -1,6 +1,7 @@
 #include "support/TestHttpServer.h"
 
 #include <QHostAddress>
+#include <QSslServer>
 #include <stdexcept>
 
 namespace tabulix::test {
@@ -21,10 +22,18 @@ QByteArray reasonPhrase(int status) {
 
 } // namespace
 
-TestHttpServer::TestHttpServer() {
-    if (!fServer.listen(QHostAddress(QHostAddress::LocalHost), 0))
+TestHttpServer::TestHttpServer(const QSslConfiguration* tls) {
+    if (tls) {
+        auto server = std::make_unique<QSslServer>();
+        server->setSslConfiguration(*tls);
+        fServer = std::move(server);
+    } else {
+        fServer = std::make_unique<QTcpServer>();
+    }
+    // Emitted once a connection is ready, after the TLS handshake when there is one.
+    connect(fServer.get(), &QTcpServer::pendingConnectionAvailable, this, &TestHttpServer::accept);
+    if (!fServer->listen(QHostAddress(QHostAddress::LocalHost), 0))
         throw std::runtime_error("the test HTTP server cannot listen on 127.0.0.1");
-    connect(&fServer, &QTcpServer::newConnection, this, &TestHttpServer::accept);
 }
 
 TestHttpServer::~TestHttpServer() {
@@ -34,7 +43,11 @@ TestHttpServer::~TestHttpServer() {
 }
 
 QString TestHttpServer::url(const QString& folder) const {
-    return QStringLiteral("http://127.0.0.1:%1/%2").arg(fServer.serverPort()).arg(folder);
+    const bool tls = qobject_cast<QSslServer*>(fServer.get()) != nullptr;
+    return QStringLiteral("%1://127.0.0.1:%2/%3")
+        .arg(tls ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(fServer->serverPort())
+        .arg(folder);
 }
 
 void TestHttpServer::serve(const QString& path, Response response) {
@@ -42,7 +55,7 @@ void TestHttpServer::serve(const QString& path, Response response) {
 }
 
 void TestHttpServer::accept() {
-    while (QTcpSocket* socket = fServer.nextPendingConnection()) {
+    while (QTcpSocket* socket = fServer->nextPendingConnection()) {
         socket->setParent(this);
         fSockets.append(socket);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { answer(socket); });

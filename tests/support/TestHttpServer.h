@@ -8,6 +8,9 @@
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <memory>
+
+class QSslConfiguration;
 
 namespace tabulix::test {
 
@@ -27,10 +30,11 @@ public:
         Behaviour behaviour = Whole;
     };
 
-    TestHttpServer();
+    // With tls, the server speaks HTTPS with that configuration's certificate.
+    explicit TestHttpServer(const QSslConfiguration* tls = nullptr);
     ~TestHttpServer() override;
 
-    // "http://127.0.0.1:PORT/" + folder
+    // "http://127.0.0.1:PORT/" (or https) + folder
     QString url(const QString& folder = QString()) const;
     void serve(const QString& path, Response response);
     void serve(const QString& path, const QByteArray& body) { serve(path, Response{200, body}); }
@@ -41,7 +45,7 @@ private:
     void accept();
     void answer(QTcpSocket* socket);
 
-    QTcpServer fServer;
+    std::unique_ptr<QTcpServer> fServer;
     QHash<QString, Response> fResponses;
     QHash<QString, int> fRequests;
     QHash<QTcpSocket*, QByteArray> fPending;
