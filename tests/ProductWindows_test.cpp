@@ -1,6 +1,8 @@
 #include "environment/ekEntornoClass.h"
+#include "platform/IniFile.h"
 #include "support/QtPrinters.h"
 #include "support/ScopedEnvironmentVariable.h"
+#include "support/TestHttpServer.h"
 #include "update/fUpdaterProgress.h"
 #include "windows/LinkLabel.h"
 #include "windows/ProductArt.h"
@@ -8,6 +10,7 @@
 #include "windows/fSplash.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
@@ -193,4 +196,44 @@ TEST(UpdaterProgress, CannotBeClosedWhileTheDownloadRuns) {
     EXPECT_EQ(TUpdaterProgress::Current(), nullptr);
     progress.Process(10); // no window: nothing happens
     progress.CloseForm();
+}
+
+TEST(UpdaterProgress, FollowsARealDownloadAndStaysOpenUntilItsEnd) {
+    using Response = test::TestHttpServer::Response;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    test::TestHttpServer server;
+    const QByteArray setup(400000, 's');
+    server.serve(QStringLiteral("/zorudari.xml"),
+                 "<version>1.0.5.0</version><sha256>" +
+                     QCryptographicHash::hash(setup, QCryptographicHash::Sha256).toHex() +
+                     "</sha256>");
+    // Half the setup, then silence until the stall time-out ends the download.
+    server.serve(QStringLiteral("/zorudari.exe"), {200, setup, Response::StallHalfway});
+    platform::TIniFile config(folder.filePath(QStringLiteral("Config.ini")));
+    TekUpdate update(config, QStringLiteral("1.0.4.12"), folder.path());
+    update.SetVerBaseFileName(QStringLiteral("zorudari.xml"));
+    update.SetSetupBaseFileName(QStringLiteral("zorUdari.exe"));
+    update.SetRepository(server.url());
+    update.SetTimeouts({5000, 500});
+    update.SetProgressWindow(&TUpdaterProgress::Presenter());
+
+    // Meanwhile the user tries the close box.
+    bool seenOpen = false;
+    int seenValue = -1;
+    QTimer attempt;
+    attempt.setSingleShot(true);
+    QObject::connect(&attempt, &QTimer::timeout, [&] {
+        TUpdaterProgress* window = TUpdaterProgress::Current();
+        ASSERT_NE(window, nullptr);
+        window->close();
+        seenOpen = TUpdaterProgress::Current() == window && window->isVisible();
+        seenValue = window->Gauge()->value();
+    });
+    attempt.start(200);
+    EXPECT_FALSE(update.DownSetup());
+    EXPECT_TRUE(seenOpen);
+    EXPECT_GT(seenValue, 0);
+    processDeferredDeletes();
+    EXPECT_EQ(TUpdaterProgress::Current(), nullptr);
 }

@@ -289,3 +289,59 @@ TEST_F(UpdateSchedulerTest, AMissingRunnerIsReported) {
     EXPECT_TRUE(
         fPresenter.boxes().first().startsWith(QStringLiteral("|Se ha producido un error: ")));
 }
+
+TEST_F(UpdateSchedulerTest, TheMenuDuringACheckDoesNothing) {
+    fServer.serve(kVersionPath, {200, "", TestHttpServer::Response::NeverAnswer});
+    fUpdate->SetTimeouts({1000, 1000});
+    bool busySeen = false;
+    QTimer menu;
+    menu.setSingleShot(true);
+    QObject::connect(&menu, &QTimer::timeout, [&] {
+        busySeen = fScheduler->Busy();
+        fScheduler->acUpdateExecute();
+    });
+    fScheduler->Start();
+    menu.start(300); // the check, started at 50 ms, is still waiting
+    ASSERT_TRUE(QTest::qWaitFor([&] { return busySeen && !fScheduler->Busy(); }, 5000));
+    EXPECT_EQ(checks(), 1);
+    EXPECT_TRUE(fPresenter.boxes().isEmpty());
+    EXPECT_TRUE(fScheduler->tiUpdate().isActive());
+}
+
+TEST_F(UpdateSchedulerTest, StopEndsARunningCheckWithoutAQuestion) {
+    fServer.serve(kVersionPath, {200, "", TestHttpServer::Response::NeverAnswer});
+    fUpdate->SetTimeouts({60000, 60000});
+    // The check runs its own loop, where the window's events (here a timer) still arrive.
+    bool busySeen = false;
+    fScheduler->Start();
+    QTimer::singleShot(300, fScheduler.get(), [&] {
+        busySeen = fScheduler->Busy();
+        fScheduler->Stop();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return busySeen && !fScheduler->Busy(); }, 5000));
+    EXPECT_EQ(checks(), 1);
+    EXPECT_TRUE(fPresenter.boxes().isEmpty());
+    EXPECT_FALSE(fScheduler->tiUpdate().isActive());
+    fScheduler->acUpdateExecute();
+    EXPECT_TRUE(fPresenter.boxes().isEmpty());
+}
+
+TEST_F(UpdateSchedulerTest, StopEndsARunningDownloadAndSavesNothing) {
+    const QByteArray setup(300000, 's');
+    fServer.serve(kVersionPath, versionFile("1.0.5.0", setup));
+    fServer.serve(kSetupPath, {200, setup, TestHttpServer::Response::StallHalfway});
+    fUpdate->SetTimeouts({60000, 60000});
+    QSignalSpy closeRequested(fScheduler.get(), &UpdateScheduler::closeRequested);
+    fPresenter.answer(true);
+    bool downloadSeen = false;
+    fScheduler->Start();
+    QTimer::singleShot(500, fScheduler.get(), [&] {
+        downloadSeen = fUpdate->Downloading() && fServer.requests(kSetupPath) == 1;
+        fScheduler->Stop();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return downloadSeen && !fUpdate->Downloading(); }, 5000));
+    QTest::qWait(20);
+    EXPECT_EQ(closeRequested.count(), 0);
+    EXPECT_FALSE(fScheduler->RunSetup());
+    EXPECT_TRUE(test::FolderEntries(fFolder.filePath(QStringLiteral("download-files"))).isEmpty());
+}

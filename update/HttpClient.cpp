@@ -37,6 +37,13 @@ THttpClient::THttpClient() : fManager(std::make_unique<QNetworkAccessManager>())
 
 THttpClient::~THttpClient() = default;
 
+void THttpClient::Abort() {
+    if (!fReply)
+        return;
+    fAborted = true;
+    fReply->abort();
+}
+
 QString THttpClient::GetText(const QUrl& url, qint64 maxBytes,
                              QEventLoop::ProcessEventsFlags flags) {
     QByteArray body;
@@ -86,6 +93,12 @@ qint64 THttpClient::Get(const QUrl& url, const BodySink& sink,
 
     std::unique_ptr<QNetworkReply> reply(fManager->get(request));
     reply->setReadBufferSize(kReadBufferBytes);
+    fReply = reply.get();
+    fAborted = false;
+    struct ReplyReset {
+        QNetworkReply*& reply;
+        ~ReplyReset() { reply = nullptr; }
+    } replyReset{fReply};
 
     QEventLoop loop;
     QTimer watchdog;
@@ -148,6 +161,10 @@ qint64 THttpClient::Get(const QUrl& url, const BodySink& sink,
 
     if (sinkFailure)
         std::rethrow_exception(sinkFailure);
+    if (fAborted || !reply->isFinished()) {
+        reply->abort();
+        throw Error(QStringLiteral("Se ha interrumpido la descarga de «%1»").arg(urlText(url)));
+    }
     if (timedOut)
         throw Error(QStringLiteral("El servidor de «%1» no ha respondido en %2 segundos")
                         .arg(urlText(url))

@@ -7,6 +7,7 @@
 #include <memory>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace tabulix {
 
@@ -32,7 +33,8 @@ public:
 
 // A synchronous HTTP and HTTPS client: each call returns when its request has ended.
 // Meanwhile it runs a local event loop (so sockets, timers and, unless excluded, the
-// user's input are served). Redirects are followed unless they go from HTTPS to HTTP.
+// user's input are served). A request cut short (Abort(), or the application quitting
+// its event loops) fails. Redirects are followed unless they go from HTTPS to HTTP.
 // Failures throw tabulix::Error with a Spanish message.
 class THttpClient {
 public:
@@ -48,6 +50,8 @@ public:
     void SetEvents(TransferEvents* events) { fEvents = events; }
     // True while a request runs (a second one is refused meanwhile).
     bool Busy() const { return fBusy; }
+    // Ends the running request, if any, which then fails.
+    void Abort();
 
     // The body as UTF-8 text. Bodies larger than maxBytes fail.
     QString GetText(const QUrl& url, qint64 maxBytes, QEventLoop::ProcessEventsFlags flags);
@@ -60,6 +64,8 @@ private:
     HttpTimeouts fTimeouts;
     TransferEvents* fEvents = nullptr;
     bool fBusy = false;
+    QNetworkReply* fReply = nullptr; // the running request's
+    bool fAborted = false;
 };
 
 } // namespace tabulix

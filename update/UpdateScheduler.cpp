@@ -41,8 +41,20 @@ void UpdateScheduler::Start() {
     ftiUpdate.start();
 }
 
-bool UpdateScheduler::Downloading() const {
-    return fUpdate.Downloading();
+// Marks the scheduler busy for the lifetime of the object.
+class UpdateScheduler::BusyScope {
+public:
+    explicit BusyScope(bool& busy) : fBusy(busy) { fBusy = true; }
+    ~BusyScope() { fBusy = false; }
+
+private:
+    bool& fBusy;
+};
+
+void UpdateScheduler::Stop() {
+    fStopped = true;
+    ftiUpdate.stop();
+    fUpdate.Abort();
 }
 
 bool UpdateScheduler::CheckForUpdates() {
@@ -66,18 +78,23 @@ bool UpdateScheduler::CheckForUpdates() {
 void UpdateScheduler::DownloadUpdate() {
     const bool wasActive = ftiUpdate.isActive();
     ftiUpdate.stop();
-    if (fUpdate.DownSetup()) {
+    const bool saved = fUpdate.DownSetup();
+    if (fStopped)
+        return;
+    if (saved) {
         fRunSetup = true;
-        emit closeRequested();
+        // Once this call has returned: the window may free the scheduler as it closes.
+        QMetaObject::invokeMethod(this, &UpdateScheduler::closeRequested, Qt::QueuedConnection);
     } else if (wasActive) {
         ftiUpdate.start();
     }
 }
 
 void UpdateScheduler::acUpdateExecute() {
-    // The download lets events run; a second one from the menu meanwhile is refused.
-    if (Downloading())
+    // Checks and downloads let events run; the menu meanwhile does nothing.
+    if (fBusy || fStopped)
         return;
+    const BusyScope busy(fBusy);
     try {
         if (!fExistUpdate)
             CheckForUpdates();
@@ -85,6 +102,8 @@ void UpdateScheduler::acUpdateExecute() {
         ShowError(error.message());
         return;
     }
+    if (fStopped)
+        return;
     if (!fExistUpdate) {
         if (AskYesNo(QStringLiteral("No existen nuevas actualizaciones.\r"
                                     "¿Desea actualizar a la última versión de todos modos?")))
@@ -106,11 +125,22 @@ int UpdateScheduler::CheckInterval() const {
 }
 
 void UpdateScheduler::tiUpdateTimer() {
+    // A tick during the menu's check waits for the next one.
+    if (fBusy)
+        return;
     ftiUpdate.stop();
+    if (fStopped)
+        return;
     // An error (a version that is no four numbers, an interval that is no whole
     // number) is shown and leaves the timer off until the program ends.
     try {
-        const bool found = CheckForUpdates();
+        bool found = false;
+        {
+            const BusyScope busy(fBusy);
+            found = CheckForUpdates();
+        }
+        if (fStopped)
+            return;
         if (fFirstCheckUpdate) {
             if (found)
                 acUpdateExecute();
@@ -123,6 +153,8 @@ void UpdateScheduler::tiUpdateTimer() {
         ShowError(error.message());
         return;
     }
+    if (fStopped)
+        return;
     // An interval of 0 switches the automatic checks off rather than asking the
     // repository without pause.
     if (!fExistUpdate && !fRunSetup && ftiUpdate.interval() > 0)

@@ -15,8 +15,11 @@ struct tSoftware;
 //
 // The window creates it, calls Start() as the last step of showing itself, forwards
 // its menu command to acUpdateExecute(), closes itself when closeRequested() is
-// emitted, and while closing (after saving its settings) calls LaunchRunner() when
-// RunSetup() is true. While Downloading() is true the window should not close.
+// emitted, and while closing calls Stop() and then, after saving its settings,
+// LaunchRunner() when RunSetup() is true.
+//
+// A check or a download lets the window's events run meanwhile (the window stays
+// usable); a menu command during one is ignored, and Stop() ends it.
 class UpdateScheduler : public QObject {
     Q_OBJECT
 
@@ -40,9 +43,14 @@ public:
     // The menu command "Comprobar actualización".
     void acUpdateExecute();
 
+    // Ends the checks for good: the timer stops, and a running check or download is
+    // cut short (a download cut short saves nothing). No question follows.
+    void Stop();
+
     bool RunSetup() const { return fRunSetup; }
     bool ExistUpdate() const { return fExistUpdate; }
-    bool Downloading() const;
+    // True while a check or a download runs.
+    bool Busy() const { return fBusy; }
     const QTimer& tiUpdate() const { return ftiUpdate; }
 
     // The runner's command line: the program's folder + "Runner_temp.exe",
@@ -56,10 +64,13 @@ public:
     void LaunchRunner();
 
 signals:
-    // A setup has been downloaded: the window should close now.
+    // A setup has been downloaded: the window should close now. Queued, so it arrives
+    // after the command or the tick that downloaded has returned.
     void closeRequested();
 
 private:
+    class BusyScope;
+
     void tiUpdateTimer();
     bool CheckForUpdates();
     void DownloadUpdate();
@@ -72,6 +83,8 @@ private:
     bool fFirstCheckUpdate = true;
     bool fExistUpdate = false;
     bool fRunSetup = false;
+    bool fBusy = false;
+    bool fStopped = false;
 };
 
 } // namespace tabulix

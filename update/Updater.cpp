@@ -110,9 +110,7 @@ QString TekUpdate::DirDownloaFiles() const {
 
 QString TekUpdate::ReadVersionFile() {
     fShowDownProgress = false;
-    // The user's input waits meanwhile, as it did while the old client blocked.
-    return fidHTTP.GetText(QUrl(VersionFileUrl()), kMaximumVersionFileBytes,
-                           QEventLoop::ExcludeUserInputEvents);
+    return fidHTTP.GetText(QUrl(VersionFileUrl()), kMaximumVersionFileBytes, QEventLoop::AllEvents);
 }
 
 QString TekUpdate::GetServerVersion() {

@@ -66,7 +66,8 @@ public:
     QString DirDownloaFiles() const;
 
     // The repository's version text, as found in its version file (upper-cased, not
-    // trimmed); empty when the file cannot be read. Never throws.
+    // trimmed); empty when the file cannot be read. Never throws. The user's input is
+    // served while the file is fetched.
     QString GetServerVersion();
     // Compares the last version text read with the running version; throws as
     // CompareVersions does.
@@ -79,6 +80,9 @@ public:
     const QString& LastFailure() const { return fLastFailure; }
     // True while DownSetup runs; a second DownSetup meanwhile returns false.
     bool Downloading() const { return fDownloading; }
+
+    // Ends a running check or download, which then fails.
+    void Abort() { fidHTTP.Abort(); }
 
     // Not owned; nullptr: no progress window.
     void SetProgressWindow(TransferProgress* window) { fProgressWindow = window; }
