@@ -51,6 +51,20 @@ TEST(Splash, ShowsVersionAndTitle) {
     EXPECT_TRUE(splash.isWindow());
     EXPECT_TRUE(splash.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_FALSE(splash.windowFlags().testFlag(Qt::Tool)) << "it has a taskbar button";
+
+    // The maker line, the web address and the version stand side by side, all visible.
+    QList<QRect> row;
+    for (const QLabel* label : splash.findChildren<QLabel*>())
+        if (label->text().startsWith(QStringLiteral("Power by Morvasen Software")) ||
+            label->text().startsWith(QStringLiteral("www.morvasen.example")) ||
+            label->text().startsWith(QStringLiteral("Versión ")))
+            row.append(label->geometry());
+    ASSERT_EQ(row.size(), 3);
+    for (qsizetype i = 0; i < row.size(); ++i) {
+        EXPECT_TRUE(splash.rect().contains(row[i])) << i;
+        for (qsizetype j = i + 1; j < row.size(); ++j)
+            EXPECT_FALSE(row[i].intersects(row[j])) << i << " " << j;
+    }
 }
 
 TEST(Splash, PausesOnceWhenActivated) {

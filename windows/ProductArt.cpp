@@ -80,17 +80,24 @@ QPixmap SplashPicture() {
     for (int y = 0; y < 274; y += 24)
         painter.drawLine(0, y, 514, y);
 
-    drawTextPage(painter, QRectF(40, 40, 110, 145));
-    drawArrow(painter, QPointF(170, 112), QPointF(225, 112), 8, QColor(255, 255, 255, 220));
-    drawGridSheet(painter, QRectF(245, 35, 180, 155), 5, 8);
+    // Left the conversion, right the place of the product's icon (set by the splash
+    // window at 364, 48) and the tagline under it.
+    drawTextPage(painter, QRectF(28, 40, 100, 140));
+    drawArrow(painter, QPointF(142, 110), QPointF(188, 110), 7, QColor(255, 255, 255, 220));
+    drawGridSheet(painter, QRectF(200, 35, 130, 150), 4, 8);
 
     painter.setPen(QColor(255, 255, 255, 235));
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(15);
     font.setBold(true);
     painter.setFont(font);
-    painter.drawText(QRectF(40, 190, 110, 24), Qt::AlignCenter, QStringLiteral("CSV"));
-    painter.drawText(QRectF(245, 190, 180, 24), Qt::AlignCenter, QStringLiteral("Excel"));
+    painter.drawText(QRectF(28, 186, 100, 24), Qt::AlignCenter, QStringLiteral("CSV"));
+    painter.drawText(QRectF(200, 186, 130, 24), Qt::AlignCenter, QStringLiteral("Excel"));
+    font.setPixelSize(14);
+    font.setBold(false);
+    painter.setFont(font);
+    painter.drawText(QRectF(340, 106, 160, 60), Qt::AlignLeft | Qt::TextWordWrap,
+                     QStringLiteral("Del CSV al Excel,\nsólo las columnas\nque necesita"));
     return picture;
 }
 
@@ -100,7 +107,8 @@ QPixmap ProductIconPixmap(int size) {
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(size / 48.0, size / 48.0);
-    painter.setPen(Qt::NoPen);
+    // A light rim keeps the icon apart from a blue background.
+    painter.setPen(QPen(QColor(255, 255, 255, 200), 1.5));
     painter.setBrush(kBrandBlue);
     painter.drawRoundedRect(QRectF(1, 1, 46, 46), 9, 9);
     drawGridSheet(painter, QRectF(9, 8, 30, 32), 3, 4);

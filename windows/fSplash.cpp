@@ -61,7 +61,6 @@ TSplash::TSplash(const tSoftware& software, QWidget* parent)
     Label2->setText(QStringLiteral("Power by Morvasen Software | "));
     Label1 = makeLabel(Panel1, QRect(246, 254, 0, 15), 13, grey);
     Label1->setText(TMaker::WebAddress + QStringLiteral(" | "));
-    Label1->adjustSize();
     lVersion = makeLabel(Panel1, QRect(364, 256, 114, 13), 11, grey);
     lVersion->setText(QStringLiteral("Versión 1.0"));
 
@@ -92,6 +91,23 @@ QString TSplash::TitleText() const {
 void TSplash::FormShow() {
     lVersion->setText(QStringLiteral("Versión ") + fSoftware.VerFull);
     Label3->setText(fSoftware.Title);
+    PlaceMakerLine();
+}
+
+// The maker line, web address and version follow one another, centred, so that a
+// longer address or version never runs into the next label.
+void TSplash::PlaceMakerLine() {
+    QLabel* const row[] = {Label2, Label1, lVersion};
+    int total = 0;
+    for (QLabel* label : row) {
+        label->adjustSize();
+        total += label->width();
+    }
+    int x = qMax(0, (Panel1->width() - total) / 2);
+    for (QLabel* label : row) {
+        label->move(x, label->y());
+        x += label->width();
+    }
 }
 
 void TSplash::FormActivate() {
@@ -118,6 +134,7 @@ void TSplash::changeEvent(QEvent* event) {
 void TSplash::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     Panel1->setGeometry(rect());
+    PlaceMakerLine();
     Image1->setGeometry(fPictureFills ? Panel1->rect() : Panel1->rect().adjusted(1, 1, -1, -1));
     Image1->lower();
 }

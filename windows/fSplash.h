@@ -40,6 +40,7 @@ protected:
 
 private:
     void FormShow();
+    void PlaceMakerLine();
 
     const tSoftware& fSoftware;
     QFrame* Panel1;
