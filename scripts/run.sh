@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULIX_TESTS=OFF >/dev/null
-cmake --build build --target tabulix tabulix-convert
+cmake --build build --target tabulix tabulix-convert Runner.exe
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
     # No desktop session (a server, a container): run in a virtual display.
     exec xvfb-run -a build/tabulix "$@"
