@@ -5,10 +5,12 @@
 #include "windows/ProductArt.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QScreen>
 #include <QThread>
+#include <QWindow>
 
 namespace tabulix {
 namespace {
@@ -114,6 +116,13 @@ void TSplash::FormActivate() {
     if (fPaused)
         return;
     fPaused = true;
+    // A window system may map the window a moment after show(); the pause is for a
+    // window that can be seen.
+    QDeadlineTimer mapped(500);
+    while (isWindow() && windowHandle() && !windowHandle()->isExposed() && !mapped.hasExpired()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
     repaint();
     QCoreApplication::processEvents();
     // The product is presented before the main window takes over.
