@@ -90,6 +90,7 @@ protected:
 } // namespace
 
 TEST_F(UpdateSchedulerTest, FirstCheckComesAfterTheFirstIntervalThenTheConfiguredOne) {
+    EXPECT_EQ(UpdateScheduler(*fUpdate, fSoftware).tiUpdate().interval(), 3000);
     fServer.serve(kVersionPath, versionFile("1.0.4.12", "x"));
     EXPECT_FALSE(fScheduler->tiUpdate().isActive());
     QTest::qWait(150);

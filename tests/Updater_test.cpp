@@ -1,8 +1,10 @@
+#include "environment/ekEntornoVar.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
 #include "support/QtPrinters.h"
 #include "support/TestFiles.h"
 #include "support/TestHttpServer.h"
+#include "update/LocalFun.h"
 #include "update/Updater.h"
 
 #include <QCryptographicHash>
@@ -363,4 +365,40 @@ TEST_F(UpdaterHttpsTest, AnUntrustedServerIsNotAsked) {
     EXPECT_FALSE(fUpdate->DownSetup());
     EXPECT_FALSE(QFileInfo::exists(savedSetup()));
     EXPECT_EQ(fServer->requests(QStringLiteral("/repo/zorudari.exe")), 0);
+}
+
+TEST(CreateAppUpdate, MakesTheProgramsComponent) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // The program-wide record as start-up leaves it, put back afterwards.
+    auto keptConfig = std::move(Software.Config);
+    const QString keptDirectory = Software.Directory;
+    const QString keptVersion = Software.VerFull;
+    Software.Config =
+        std::make_unique<platform::TIniFile>(folder.filePath(QStringLiteral("Config.ini")));
+    Software.Directory = folder.path() + QLatin1Char('/');
+    Software.VerFull = kRunning;
+
+    CreateAppUpdate();
+    ASSERT_TRUE(AppUpdate);
+    EXPECT_EQ(AppUpdate->Repository(),
+              QStringLiteral("http://www.morvasen.example/descargas/tools/Tabulix/"));
+    EXPECT_EQ(AppUpdate->VersionFileUrl(),
+              QStringLiteral("http://www.morvasen.example/descargas/tools/Tabulix/zorudari.xml"));
+    EXPECT_EQ(AppUpdate->SetupUrl(),
+              QStringLiteral("http://www.morvasen.example/descargas/tools/Tabulix/zorudari.exe"));
+    EXPECT_EQ(AppUpdate->SetupBaseFileName(), QStringLiteral("zorUdari.exe"));
+    EXPECT_EQ(AppUpdate->Parameter(), QString());
+    EXPECT_EQ(AppUpdate->DirDownloaFiles(), Software.Directory + QStringLiteral("download-files/"));
+
+    Software.Config->WriteString(QStringLiteral("Config"), QStringLiteral("UpdateRepository"),
+                                 QStringLiteral("https://espejo.example/tabulix"));
+    CreateAppUpdate();
+    EXPECT_EQ(AppUpdate->VersionFileUrl(),
+              QStringLiteral("https://espejo.example/tabulix/zorudari.xml"));
+
+    AppUpdate.reset();
+    Software.Config = std::move(keptConfig);
+    Software.Directory = keptDirectory;
+    Software.VerFull = keptVersion;
 }
