@@ -1,18 +1,18 @@
 #include "conversion/fMain.h"
 #include "environment/ekEntornoFunc.h"
 #include "environment/ekEntornoVar.h"
+#include "platform/ApplicationGui.h"
 #include "platform/Error.h"
 #include "platform/MessageBoxesGui.h"
 #include "platform/Translations.h"
 
-#include <QApplication>
 #include <QTimer>
 #include <cstdio>
 
 using namespace tabulix;
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    platform::TApplication app(argc, argv);
 
     platform::InstallSpanishTranslations();
 
