@@ -85,7 +85,14 @@ TMain::TMain(TMainServices services, QWidget* parent)
     FormCreate();
 }
 
-TMain::~TMain() = default;
+TMain::~TMain() {
+    // The controls outlive this destructor (QWidget's deletes them): they must
+    // neither show the table, which goes first, nor call handlers of a window that
+    // is half gone.
+    view->setTable(nullptr);
+    for (QObject* control : findChildren<QObject*>())
+        QObject::disconnect(control, nullptr, this, nullptr);
+}
 
 // --- The window's parts --------------------------------------------------------
 

@@ -101,8 +101,12 @@ TDropDownCombo::TDropDownCombo(QWidget* parent) : QComboBox(parent) {
 }
 
 void TDropDownCombo::hidePopup() {
+    // Qt also calls this while the box itself is hidden or destroyed: only a list
+    // that was open closes up.
+    const bool wasOpen = view()->isVisible();
     QComboBox::hidePopup();
-    emit closedUp();
+    if (wasOpen)
+        emit closedUp();
 }
 
 } // namespace tabulix::platform
