@@ -295,11 +295,12 @@ void TForm::RestoreGeometry() {
             move(left, top);
         }
     }
-    if (fMaximizeButton && ReadInteger(file, section, kInitMax, 0) != 0)
-        setWindowState(windowState() | Qt::WindowMaximized);
     if (fBorderStyle != bsSingle && fBorderStyle != bsDialog)
         resize(ReadInteger(file, section, kWidth, width()),
                ReadInteger(file, section, kHeight, height()));
+    // After the size: resizing a window ends its maximised state.
+    if (fMaximizeButton && ReadInteger(file, section, kInitMax, 0) != 0)
+        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 // Top and Left are the window's outer position, Height and Width its inside size: what move()

@@ -106,6 +106,7 @@ public:
     // QVariant() when the name was never set.
     QVariant GetLocalVar(const QString& pVarName) const;
     QString GetLocalVarAsString(const QString& pVarName) const;
+    const QList<tLocalVar>& LocalVars() const { return fLocalVars; }
 
     // Key pVarName of this window's section (objectName()) of "form_settings.ini" in the
     // per-user folder; pValDefault when absent or when there is no per-user folder.
