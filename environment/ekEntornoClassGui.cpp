@@ -204,7 +204,8 @@ void TForm::applyWindowFlags() {
 }
 
 void TForm::setVisible(bool visible) {
-    if (visible && !fLoaded) {
+    // A window placed inside another widget has no geometry of its own to keep.
+    if (visible && !fLoaded && isWindow()) {
         fLoaded = true;
         Loaded();
         applyInitialPosition();
