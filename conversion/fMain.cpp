@@ -18,7 +18,6 @@
 #include "platform/Shell.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -98,6 +97,11 @@ TMain::~TMain() {
 
 void TMain::BuildWindow() {
     setObjectName(QStringLiteral("Main"));
+    // Sizeable and centred, with only the close box in its title bar.
+    setBorderStyle(bsSizeable);
+    setPosition(poScreenCenter);
+    setMaximizeButton(false);
+    setMinimizeButton(false);
     setWindowTitle(QStringLiteral("Tabulix: Generador de Excel a partir de un CSV"));
     setWindowIcon(QIcon(platform::LogoPicture(64)));
     resize(639, 529);
@@ -331,8 +335,7 @@ void TMain::FormCreate() {
     cxPageControl1->setFocus();
 }
 
-void TMain::showEvent(QShowEvent* event) {
-    TForm::showEvent(event);
+void TMain::FormShow() {
     if (fPrepared)
         return;
     fPrepared = true;
@@ -357,12 +360,10 @@ void TMain::PrepareWindow() {
     emit windowPrepared();
 }
 
-void TMain::closeEvent(QCloseEvent* event) {
+void TMain::FormClose(TCloseAction& action) {
     // Long work owns the window until it ends or is cancelled.
-    const bool allowed = !fBusy && SaveConversionSettings();
-    TForm::closeEvent(event);
-    if (!allowed)
-        event->ignore();
+    if (fBusy || !SaveConversionSettings())
+        action = caNone;
 }
 
 bool TMain::SaveConversionSettings() {

@@ -78,8 +78,8 @@ signals:
     void windowPrepared();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void FormShow() override;
+    void FormClose(TCloseAction& action) override;
 
 private:
     void BuildWindow();

@@ -233,10 +233,10 @@ void TPreviewGrid::askTextFilter(int field) {
     if (!fTable)
         return;
     TekDlgInput input;
-    input.Caption = QStringLiteral("Filtrar por texto");
-    input.Text = QStringLiteral("Mostrar las filas cuya columna «%1» contenga este texto "
-                                "(vacío para quitar el filtro):")
-                     .arg(FieldLabel(*fTable, field));
+    input.setCaption(QStringLiteral("Filtrar por texto"));
+    input.setText(QStringLiteral("Mostrar las filas cuya columna «%1» contenga este texto "
+                                 "(vacío para quitar el filtro):")
+                      .arg(FieldLabel(*fTable, field)));
     if (input.Execute(QString()))
         filterByText(field, input.Input().toString());
 }
