@@ -96,8 +96,11 @@ std::vector<quint32> OrderByValue(size_t count, ValueOf valueOf, bool descending
         quint64 key;
         quint32 item;
     };
+    constexpr quint32 kNotText = std::numeric_limits<quint32>::max();
     std::vector<NumberKey> numbers;
-    std::vector<quint64> texts; // key in the high half, item in the low half
+    // Per item its distinct text, until the texts are ranked: four bytes an item
+    // rather than eight a text while the ranking needs its own memory.
+    std::vector<quint32> textOfItem(count, kNotText);
     std::vector<quint32> empties;
     DistinctTexts distinct;
     progress.stage(0.3);
@@ -109,19 +112,25 @@ std::vector<quint32> OrderByValue(size_t count, ValueOf valueOf, bool descending
             const quint64 key = OrderedBits(*number);
             numbers.push_back({descending ? ~key : key, quint32(i)});
         } else {
-            texts.push_back(quint64(distinct.intern(value)) << 32 | quint32(i));
+            textOfItem[i] = distinct.intern(value);
         }
         if (i % kProgressStep == 0)
             progress.report(double(i) / double(count));
     }
     distinct.releaseIndex();
     progress.stage(0.8);
-    const std::vector<quint32> ranks = collation.rank(distinct.texts(), progress.forStage());
+    std::vector<quint32> ranks = collation.rank(distinct.texts(), progress.forStage());
     distinct = {};
-    for (quint64& text : texts) {
-        const quint32 rank = ranks[text >> 32];
-        text = quint64(descending ? ~rank : rank) << 32 | (text & 0xFFFFFFFFu);
+    std::vector<quint64> texts; // rank in the high half, item in the low half
+    texts.reserve(count - numbers.size() - empties.size());
+    for (size_t i = 0; i < count; ++i) {
+        if (textOfItem[i] == kNotText)
+            continue;
+        const quint32 rank = ranks[textOfItem[i]];
+        texts.push_back(quint64(descending ? ~rank : rank) << 32 | quint32(i));
     }
+    textOfItem = {};
+    ranks = {};
     progress.stage(1);
     std::sort(texts.begin(), texts.end());
     progress.report(0.5);
@@ -269,7 +278,8 @@ bool RowOrder::hasFilter(int field) const {
     return fFilters.count(field) != 0;
 }
 
-std::vector<quint32> RowOrder::filteredRows(const std::function<void(double)>& progress) const {
+std::optional<std::vector<quint32>>
+RowOrder::filteredRows(const std::function<void(double)>& progress) const {
     const qint64 rowCount = fTable->rowCount();
     std::vector<FilterCheck> checks;
     for (const auto& [field, filter] : fFilters) {
@@ -287,8 +297,9 @@ std::vector<quint32> RowOrder::filteredRows(const std::function<void(double)>& p
         }
         checks.push_back(std::move(check));
     }
+    if (checks.empty())
+        return std::nullopt;
     std::vector<quint32> rows;
-    rows.reserve(checks.empty() ? size_t(rowCount) : 0);
     for (qint64 row = 0; row < rowCount; ++row) {
         const bool shown = std::all_of(checks.begin(), checks.end(), [&](const FilterCheck& check) {
             return check.passes(fTable->value(row, check.field));
@@ -311,20 +322,24 @@ std::vector<qint64> RowOrder::ordered(const std::function<void(double)>& progres
     StageProgress stages(progress);
     const bool sorted = fSortDirection != SortDirection::None && isField(fSortField);
     stages.stage(sorted ? 0.2 : 1.0);
-    const std::vector<quint32> shown = filteredRows(stages.forStage());
+    const std::optional<std::vector<quint32>> shown = filteredRows(stages.forStage());
+    const size_t count = shown ? shown->size() : size_t(fTable->rowCount());
+    const auto rowAt = [&](size_t i) { return shown ? qint64((*shown)[i]) : qint64(i); };
     std::vector<qint64> rows;
     if (!sorted) {
-        rows.assign(shown.begin(), shown.end());
+        rows.resize(count);
+        for (size_t i = 0; i < count; ++i)
+            rows[i] = rowAt(i);
         stages.report(1);
         return rows;
     }
     const int field = fSortField;
     const std::vector<quint32> order = OrderByValue(
-        shown.size(), [&](size_t i) { return fTable->value(shown[i], field); },
+        count, [&](size_t i) { return fTable->value(rowAt(i), field); },
         fSortDirection == SortDirection::Descending, fCollation, stages);
     rows.reserve(order.size());
     for (const quint32 i : order)
-        rows.push_back(shown[i]);
+        rows.push_back(rowAt(i));
     return rows;
 }
 

@@ -79,7 +79,9 @@ private:
     bool isField(int field) const {
         return hasTable() && field >= 0 && field < fTable->fieldCount();
     }
-    std::vector<quint32> filteredRows(const std::function<void(double)>& progress) const;
+    // The rows passing every filter in file order; none when no filter is set (all rows).
+    std::optional<std::vector<quint32>>
+    filteredRows(const std::function<void(double)>& progress) const;
 
     const DataTable* fTable = nullptr;
     TextCollation fCollation;

@@ -5,12 +5,17 @@
 #include <QString>
 #include <algorithm>
 #include <cstring>
+#include <numeric>
+#include <stdexcept>
 
 namespace tabulix {
 
 namespace {
 
 constexpr size_t kProgressStep = 65536;
+// Seven-bit weights in a 64-bit word.
+constexpr int kWeightsPerWord = 9;
+constexpr int kPrefixWeights = 9;
 
 bool IsAscii(std::string_view text) {
     size_t i = 0;
@@ -106,18 +111,23 @@ int TextCollation::compareAscii(std::string_view a, std::string_view b) const {
     }
 }
 
-quint64 TextCollation::asciiPrefix(std::string_view text) const {
-    // The first eight weights, most significant first; a shorter text is padded with
-    // zeros, which sort below every weight as its end does.
-    quint64 prefix = 0;
+TextCollation::AsciiKey TextCollation::asciiKey(std::string_view text, quint32 index) const {
+    // The first weights (below 128: seven bits each), most significant first; a
+    // shorter text is padded with zeros, which sort below every weight as its end does.
+    AsciiKey key;
     int taken = 0;
-    for (size_t i = 0; i < text.size() && taken < 8; ++i) {
+    size_t i = 0;
+    for (; i < text.size() && taken < 2 * kWeightsPerWord; ++i) {
         if (const quint8 weight = fWeights[size_t(text[i])]; weight != 0) {
-            prefix |= quint64(weight) << (8 * (7 - taken));
+            quint64& word = taken < kWeightsPerWord ? key.high : key.low;
+            word |= quint64(weight) << (7 * (kWeightsPerWord - 1 - taken % kWeightsPerWord));
             ++taken;
         }
     }
-    return prefix;
+    while (i < text.size() && fWeights[size_t(text[i])] == 0)
+        ++i;
+    key.indexAndComplete = index | (i == text.size() ? AsciiKey::kComplete : 0);
+    return key;
 }
 
 bool TextCollation::checkAsciiFastPath(const QCollator& collator) const {
@@ -149,6 +159,8 @@ std::vector<quint32> TextCollation::rank(const std::vector<std::string_view>& te
         if (progress)
             progress(share);
     };
+    if (texts.size() >= AsciiKey::kComplete)
+        throw std::length_error("too many texts to rank");
     // A collator of its own: ranking may run on a worker thread while compare() is used.
     const QCollator collator = makeCollator();
     std::vector<quint32> ascii;
@@ -158,19 +170,30 @@ std::vector<quint32> TextCollation::rank(const std::vector<std::string_view>& te
 
     SortedRun asciiRun;
     if (!ascii.empty()) {
-        std::vector<quint64> prefixes(texts.size());
+        // The prefixes sort beside the indices, so that most comparisons stay in the
+        // cache; only texts longer than their prefix are read again on a tie.
+        std::vector<AsciiKey> keyed;
+        keyed.reserve(ascii.size());
         for (const quint32 i : ascii)
-            prefixes[i] = asciiPrefix(texts[i]);
-        asciiRun = SortIndices(
-            std::move(ascii),
-            [&](quint32 a, quint32 b) {
-                if (prefixes[a] != prefixes[b])
-                    return prefixes[a] < prefixes[b];
-                return compareAscii(texts[a], texts[b]) < 0;
-            },
-            [&](quint32 a, quint32 b) {
-                return prefixes[a] == prefixes[b] && compareAscii(texts[a], texts[b]) == 0;
-            });
+            keyed.push_back(asciiKey(texts[i], i));
+        ascii = {};
+        const auto order = [&](const AsciiKey& a, const AsciiKey& b) {
+            if (a.high != b.high)
+                return a.high < b.high ? -1 : 1;
+            if (a.low != b.low)
+                return a.low < b.low ? -1 : 1;
+            if (a.complete() && b.complete())
+                return 0;
+            return compareAscii(texts[a.index()], texts[b.index()]);
+        };
+        std::sort(keyed.begin(), keyed.end(),
+                  [&](const AsciiKey& a, const AsciiKey& b) { return order(a, b) < 0; });
+        asciiRun.order.reserve(keyed.size());
+        asciiRun.startsGroup.resize(keyed.size());
+        for (size_t k = 0; k < keyed.size(); ++k) {
+            asciiRun.order.push_back(keyed[k].index());
+            asciiRun.startsGroup[k] = k == 0 || order(keyed[k - 1], keyed[k]) != 0;
+        }
     }
     report(0.3);
 
@@ -191,21 +214,19 @@ std::vector<quint32> TextCollation::rank(const std::vector<std::string_view>& te
         } else {
             std::vector<QCollatorSortKey> keys;
             keys.reserve(other.size());
-            std::vector<quint32> position(texts.size());
             for (size_t n = 0; n < other.size(); ++n) {
-                position[other[n]] = quint32(n);
                 keys.push_back(collator.sortKey(FieldText(texts[other[n]])));
                 if (n % kProgressStep == 0)
                     report(0.3 + 0.4 * double(n) / double(other.size()));
             }
+            std::vector<quint32> positions(other.size());
+            std::iota(positions.begin(), positions.end(), quint32(0));
             otherRun = SortIndices(
-                std::move(other),
-                [&](quint32 a, quint32 b) {
-                    return keys[position[a]].compare(keys[position[b]]) < 0;
-                },
-                [&](quint32 a, quint32 b) {
-                    return keys[position[a]].compare(keys[position[b]]) == 0;
-                });
+                std::move(positions),
+                [&](quint32 a, quint32 b) { return keys[a].compare(keys[b]) < 0; },
+                [&](quint32 a, quint32 b) { return keys[a].compare(keys[b]) == 0; });
+            for (quint32& position : otherRun.order)
+                position = other[position];
         }
     }
     report(0.8);

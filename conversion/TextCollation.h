@@ -35,7 +35,17 @@ public:
 private:
     QCollator makeCollator() const;
     int compareAscii(std::string_view a, std::string_view b) const;
-    quint64 asciiPrefix(std::string_view text) const;
+    // An ASCII text's first eighteen weights, for sorting without reading it again.
+    struct AsciiKey {
+        static constexpr quint32 kComplete = 0x80000000u;
+        quint64 high = 0;
+        quint64 low = 0;
+        quint32 indexAndComplete = 0;
+        quint32 index() const { return indexAndComplete & ~kComplete; }
+        // The weights hold the whole text.
+        bool complete() const { return indexAndComplete & kComplete; }
+    };
+    AsciiKey asciiKey(std::string_view text, quint32 index) const;
     bool checkAsciiFastPath(const QCollator& collator) const;
 
     QLocale fLocale;
