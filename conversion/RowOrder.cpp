@@ -41,41 +41,54 @@ private:
     double fEnd = 0;
 };
 
-// Distinct texts, each kept once as a view into the table: an open-addressing hash
-// of 32-bit slots, so a column of a million distinct values costs little beside its
-// views.
+// Distinct texts, each kept once as a view into the table, found through an
+// open-addressing hash whose slots hold part of the hash beside the text's index, so
+// that a probe reads a text only when it probably is the one looked for.
 class DistinctTexts {
 public:
     quint32 intern(std::string_view text) {
-        if ((fTexts.size() + 1) * 2 > fSlots.size())
+        // Filled up to 70%: the tags keep the longer probe runs cheap.
+        if ((fTexts.size() + 1) * 10 > fSlots.size() * 7)
             grow();
         const size_t mask = fSlots.size() - 1;
-        for (size_t slot = std::hash<std::string_view>()(text) & mask;; slot = (slot + 1) & mask) {
-            if (fSlots[slot] == 0) {
+        const size_t hash = std::hash<std::string_view>()(text);
+        const quint64 tag = quint64(hash >> 32) << 32;
+        for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            const quint64 held = fSlots[slot];
+            if (held == 0) {
                 fTexts.push_back(text);
-                fSlots[slot] = quint32(fTexts.size());
+                fSlots[slot] = tag | quint64(fTexts.size());
                 return quint32(fTexts.size() - 1);
             }
-            if (fTexts[fSlots[slot] - 1] == text)
-                return fSlots[slot] - 1;
+            if ((held & kTagMask) == tag && fTexts[quint32(held) - 1] == text)
+                return quint32(held) - 1;
         }
     }
     const std::vector<std::string_view>& texts() const { return fTexts; }
-    void releaseIndex() { fSlots = {}; }
+    // Once every text is in: the hash goes, and the views keep no spare room.
+    void releaseIndex() {
+        fSlots = {};
+        fTexts.shrink_to_fit();
+    }
 
 private:
+    static constexpr quint64 kTagMask = 0xFFFFFFFF00000000ULL;
+
     void grow() {
         fSlots.assign(std::max<size_t>(1024, fSlots.size() * 2), 0);
         const size_t mask = fSlots.size() - 1;
         for (size_t i = 0; i < fTexts.size(); ++i) {
-            size_t slot = std::hash<std::string_view>()(fTexts[i]) & mask;
+            const size_t hash = std::hash<std::string_view>()(fTexts[i]);
+            size_t slot = hash & mask;
             while (fSlots[slot] != 0)
                 slot = (slot + 1) & mask;
-            fSlots[slot] = quint32(i + 1);
+            fSlots[slot] = (quint64(hash >> 32) << 32) | quint64(i + 1);
         }
     }
 
-    std::vector<quint32> fSlots; // 1 + index into fTexts; 0 is free
+    // High half: the upper half of the text's hash; low half: 1 + its index in
+    // fTexts. 0 is a free slot.
+    std::vector<quint64> fSlots;
     std::vector<std::string_view> fTexts;
 };
 
@@ -92,10 +105,14 @@ quint64 OrderedBits(double value) {
 template <typename ValueOf>
 std::vector<quint32> OrderByValue(size_t count, ValueOf valueOf, bool descending,
                                   const TextCollation& collation, StageProgress& progress) {
+    // Twelve bytes rather than sixteen: a column of a million numbers sorts in 4 MB less.
+#pragma pack(push, 4)
     struct NumberKey {
         quint64 key;
         quint32 item;
     };
+#pragma pack(pop)
+    static_assert(sizeof(NumberKey) == 12);
     constexpr quint32 kNotText = std::numeric_limits<quint32>::max();
     std::vector<NumberKey> numbers;
     // Per item its distinct text, until the texts are ranked: four bytes an item

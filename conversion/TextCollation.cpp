@@ -163,20 +163,26 @@ std::vector<quint32> TextCollation::rank(const std::vector<std::string_view>& te
         throw std::length_error("too many texts to rank");
     // A collator of its own: ranking may run on a worker thread while compare() is used.
     const QCollator collator = makeCollator();
-    std::vector<quint32> ascii;
+    // ASCII texts go straight into their sort keys, beside which they sort, so that
+    // most comparisons stay in the cache; only texts longer than their key are read
+    // again on a tie. Counted first, so that neither list grows past its size.
+    const auto takesWeights = [&](std::string_view text) {
+        return fAsciiFastPath && IsAscii(text);
+    };
+    const size_t asciiCount = size_t(std::count_if(texts.begin(), texts.end(), takesWeights));
+    std::vector<AsciiKey> keyed;
+    keyed.reserve(asciiCount);
     std::vector<quint32> other;
-    for (size_t i = 0; i < texts.size(); ++i)
-        (fAsciiFastPath && IsAscii(texts[i]) ? ascii : other).push_back(quint32(i));
+    other.reserve(texts.size() - asciiCount);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (takesWeights(texts[i]))
+            keyed.push_back(asciiKey(texts[i], quint32(i)));
+        else
+            other.push_back(quint32(i));
+    }
 
     SortedRun asciiRun;
-    if (!ascii.empty()) {
-        // The prefixes sort beside the indices, so that most comparisons stay in the
-        // cache; only texts longer than their prefix are read again on a tie.
-        std::vector<AsciiKey> keyed;
-        keyed.reserve(ascii.size());
-        for (const quint32 i : ascii)
-            keyed.push_back(asciiKey(texts[i], i));
-        ascii = {};
+    if (!keyed.empty()) {
         const auto order = [&](const AsciiKey& a, const AsciiKey& b) {
             if (a.high != b.high)
                 return a.high < b.high ? -1 : 1;
@@ -194,40 +200,45 @@ std::vector<quint32> TextCollation::rank(const std::vector<std::string_view>& te
             asciiRun.order.push_back(keyed[k].index());
             asciiRun.startsGroup[k] = k == 0 || order(keyed[k - 1], keyed[k]) != 0;
         }
+        keyed = {};
     }
     report(0.3);
 
     SortedRun otherRun;
     if (!other.empty()) {
+        // Sorted by position in other, then turned into text indices.
+        std::vector<quint32> positions(other.size());
+        std::iota(positions.begin(), positions.end(), quint32(0));
+        const auto progressOf = [&](size_t n) {
+            if (n % kProgressStep == 0)
+                report(0.3 + 0.4 * double(n) / double(other.size()));
+        };
         if (fLocale.language() == QLocale::C) {
             // Without a locale the collator compares case-folded UTF-16 units, but its
             // sort keys keep the letter case; folded texts give its compare's order.
-            std::vector<QString> folded(texts.size());
+            std::vector<QString> folded;
+            folded.reserve(other.size());
             for (size_t n = 0; n < other.size(); ++n) {
-                folded[other[n]] = FieldText(texts[other[n]]).toCaseFolded();
-                if (n % kProgressStep == 0)
-                    report(0.3 + 0.4 * double(n) / double(other.size()));
+                folded.push_back(FieldText(texts[other[n]]).toCaseFolded());
+                progressOf(n);
             }
             otherRun = SortIndices(
-                std::move(other), [&](quint32 a, quint32 b) { return folded[a] < folded[b]; },
+                std::move(positions), [&](quint32 a, quint32 b) { return folded[a] < folded[b]; },
                 [&](quint32 a, quint32 b) { return folded[a] == folded[b]; });
         } else {
             std::vector<QCollatorSortKey> keys;
             keys.reserve(other.size());
             for (size_t n = 0; n < other.size(); ++n) {
                 keys.push_back(collator.sortKey(FieldText(texts[other[n]])));
-                if (n % kProgressStep == 0)
-                    report(0.3 + 0.4 * double(n) / double(other.size()));
+                progressOf(n);
             }
-            std::vector<quint32> positions(other.size());
-            std::iota(positions.begin(), positions.end(), quint32(0));
             otherRun = SortIndices(
                 std::move(positions),
                 [&](quint32 a, quint32 b) { return keys[a].compare(keys[b]) < 0; },
                 [&](quint32 a, quint32 b) { return keys[a].compare(keys[b]) == 0; });
-            for (quint32& position : otherRun.order)
-                position = other[position];
         }
+        for (quint32& position : otherRun.order)
+            position = other[position];
     }
     report(0.8);
 

@@ -137,6 +137,53 @@ TEST_F(RowOrderTest, NumbersFirstByValueThenTextsInCollationThenEmpties) {
     EXPECT_EQ(fOrder.sortField(), -1);
 }
 
+// Thousands of values, many repeated, ASCII codes longer than the packed weights and
+// accented names mixed: each neighbour pair in the collator's order, ties in file order.
+TEST_F(RowOrderTest, ManyValuesSortAsTheCollatorSaysAndStayStable) {
+    QRandomGenerator random(11);
+    std::vector<std::string> values;
+    for (int i = 0; i < 6000; ++i) {
+        const quint32 n = random.bounded(2500);
+        switch (random.bounded(3)) {
+        case 0:
+            values.push_back("REFERENCIA-LARGA-" + std::to_string(n % 700) + "-x");
+            break;
+        case 1:
+            values.push_back((n % 2 ? "Núñez " : "nuñez ") + std::to_string(n % 300));
+            break;
+        default:
+            values.push_back(std::to_string(n % 50) + (n % 3 ? "" : ",5"));
+        }
+    }
+    load(values);
+    QCollator collator(kSpanish);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    for (const SortDirection direction : {SortDirection::Ascending, SortDirection::Descending}) {
+        fOrder.setSort(0, direction);
+        fOrder.apply();
+        const std::vector<qint64>& rows = fOrder.rows();
+        ASSERT_EQ(rows.size(), values.size());
+        const int sign = direction == SortDirection::Ascending ? 1 : -1;
+        for (size_t i = 1; i < rows.size(); ++i) {
+            const std::string_view a = fTable.value(rows[i - 1], 0);
+            const std::string_view b = fTable.value(rows[i], 0);
+            const std::optional<double> na = SheetNumber(a);
+            const std::optional<double> nb = SheetNumber(b);
+            int order;
+            if (na && nb)
+                order = *na < *nb ? -1 : *na > *nb ? 1 : 0;
+            else if (na || nb)
+                order = na ? -1 : 1;
+            else
+                order = collator.compare(QString::fromUtf8(a), QString::fromUtf8(b));
+            ASSERT_LE(sign * order, 0) << a << " / " << b;
+            if (order == 0) {
+                ASSERT_LT(rows[i - 1], rows[i]) << a << " / " << b;
+            }
+        }
+    }
+}
+
 TEST_F(RowOrderTest, ClickingATitleCyclesTheDirection) {
     EXPECT_EQ(RowOrder::NextDirection(SortDirection::None), SortDirection::Ascending);
     EXPECT_EQ(RowOrder::NextDirection(SortDirection::Ascending), SortDirection::Descending);
