@@ -1,6 +1,6 @@
 // How fast the preview's rows are sorted and filtered, and how much memory that
-// takes beside the table: every column of a CSV file is loaded as the window loads
-// it, then each column is sorted both ways and a few filters are applied. Prints
+// takes beside the table: every column of a CSV file is loaded, as for the preview,
+// then each column is sorted both ways and a few filters are applied. Prints
 // each time and the memory above the loaded table, against the file's size.
 // Texts are ordered in the collation of the locale of the environment (LANG).
 #include "conversion/CsvColumns.h"

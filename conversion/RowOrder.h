@@ -50,18 +50,18 @@ public:
     void clearFilters();
     bool hasFilter(int field) const;
 
-    // The distinct values of a field over all the table's rows (for the title's
-    // context menu), in the ascending sort order of that field, the empty value (when
-    // some row has it) last; at most limit of them (truncated tells whether more
-    // exist).
+    // The distinct values of a field over all the table's rows, whatever the filters
+    // (to offer for a value filter), in the ascending sort order of that field, the
+    // empty value (when some row has it) last; at most limit of them (truncated tells
+    // whether more exist).
     QStringList distinctValues(int field, int limit, bool* truncated = nullptr) const;
 
     // Recomputes the order after changes; progress (0 to 1) may throw to cancel, and
     // then the previous order stays. rows() changes at the end: a reader on another
-    // thread must not look at rows() meanwhile. A window that keeps showing the old
-    // order while the new one is computed runs ordered() on the worker thread and
-    // hands its result to adopt() in its own thread; the sort and filters must not
-    // change in between.
+    // thread must not look at rows() meanwhile. A caller that keeps showing the old
+    // order while the new one is computed runs ordered() on a worker thread and hands
+    // its result to adopt() in its own thread; the sort and filters must not change
+    // in between.
     void apply(const std::function<void(double)>& progress = {});
     std::vector<qint64> ordered(const std::function<void(double)>& progress = {}) const;
     void adopt(std::vector<qint64> rows) { fRows = std::move(rows); }
