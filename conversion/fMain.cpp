@@ -527,15 +527,12 @@ QString TMain::SelectedSum() const {
 void TMain::cxButton1Click() {
     if (!ekDlgInput1->Execute(QStringLiteral("Nueva Columna")))
         return;
-    const QString name = ekDlgInput1->Input().toString();
-    if (name.trimmed().isEmpty()) {
-        // A sum needs a name: an empty key cannot be stored and read back.
-        ShowError(QStringLiteral("El sumatorio necesita un nombre."));
+    // A name that cannot be stored is refused with its reason; one that exists in any
+    // letter case changes nothing.
+    if (!fSums.add(ekDlgInput1->Input().toString()))
         return;
-    }
-    if (!fSums.add(name))
-        return;
-    auto* item = new QListWidgetItem(name, liSumatorios);
+    // The name as stored (blanks around it are not kept).
+    auto* item = new QListWidgetItem(fSums.names().constLast(), liSumatorios);
     liSumatorios->setCurrentItem(item);
     liSumatoriosClick();
 }

@@ -1,5 +1,6 @@
 #include "conversion/fMain.h"
 #include "conversion/fPreviewGrid.h"
+#include "dialogs/ekEntornoDlgProcess.h"
 #include "environment/ekEntornoVar.h"
 #include "platform/ApplicationGui.h"
 #include "platform/ControlsGui.h"
@@ -15,7 +16,9 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -341,6 +344,57 @@ TEST_F(MainWindowFlow, SumsAreAddedTickedAndDeletedAsTheUserDoesIt) {
     EXPECT_EQ(
         QtMessagePresenter::shownBoxes(),
         QStringList(2, QStringLiteral("Consulta|¿Desea eliminar el sumatorio seleccionado?")));
+}
+
+// A file long enough that loading it takes many turns of the event loop.
+QByteArray LongCsv(int rows) {
+    QByteArray csv = "Nombre,Copias,Total\n";
+    csv.reserve(rows * 16);
+    for (int i = 0; i < rows; ++i)
+        csv += "Fila " + QByteArray::number(i) + "," + QByteArray::number(i % 97) + ",1\n";
+    return csv;
+}
+
+TEST_F(MainWindowFlow, ALongLoadShowsItsProgressAndCanBeCancelled) {
+    auto window = openWindow();
+    window->edFichero->setText(writeCsv(QStringLiteral("larga.csv"), LongCsv(600000)));
+    tick(window->edColumnas, QStringLiteral("Copias"));
+
+    // While the rows load, the event loop keeps running: the progress window is up with
+    // its text, and the main window is blocked behind it.
+    int turnsWithWindow = 0;
+    int highestGauge = 0;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (ekEntornoDlgProcess_ && ekEntornoDlgProcess_->isVisible()) {
+            ++turnsWithWindow;
+            EXPECT_EQ(ekEntornoDlgProcess_->lTexto->text(),
+                      QStringLiteral("Cargando los datos..."));
+            highestGauge = std::max(highestGauge, ekEntornoDlgProcess_->Gauge1->value());
+        }
+    });
+    watcher.start(0);
+    window->cxPageControl1->setCurrentWidget(window->tabDatos);
+    watcher.stop();
+    EXPECT_GT(turnsWithWindow, 0);
+    EXPECT_GT(highestGauge, 0);
+    EXPECT_EQ(ekEntornoDlgProcess_, nullptr);
+    EXPECT_EQ(window->clDatos().rowCount(), 600000);
+
+    // The same load cancelled from its window: nothing half-loaded stays.
+    window->cxPageControl1->setCurrentWidget(window->tabConfiguracion);
+    tick(window->edColumnas, QStringLiteral("Total"));
+    QTimer canceller;
+    QObject::connect(&canceller, &QTimer::timeout, [&] {
+        if (ekEntornoDlgProcess_ && ekEntornoDlgProcess_->btnCancelar->isVisible())
+            ekEntornoDlgProcess_->btnCancelar->click();
+    });
+    canceller.start(0);
+    window->cxPageControl1->setCurrentWidget(window->tabDatos);
+    canceller.stop();
+    EXPECT_FALSE(window->clDatos().isOpen());
+    EXPECT_EQ(window->cxPageControl1->currentWidget(), window->tabConfiguracion);
+    EXPECT_TRUE(QtMessagePresenter::shownBoxes().isEmpty());
 }
 
 TEST_F(MainWindowFlow, EscapeDoesNotCloseTheMainWindow) {
