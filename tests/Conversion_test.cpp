@@ -143,7 +143,7 @@ TEST_F(ConversionTest, BadInputFailsWithAMessageAndLeavesNothing) {
              j.csvPath = wide;
              j.allColumns = true;
          }),
-         "El libro tendría 16386 columnas"},
+         "El libro tendría 16.386 columnas"},
         {"more rows than a sheet", job([&](ConversionJob& j) {
              j.csvPath = tall;
              j.allColumns = true;
@@ -234,7 +234,9 @@ TEST_F(ConverterProgramTest, ExitCodesAndMessages) {
         {"unknown option", {"--rapido"}, 2, "Opción desconocida"},
         {"value missing", {"-c"}, 2, "Falta el valor"},
         {"both column choices", {"--columns", "a", "--all-columns"}, 2, "no se pueden usar juntas"},
-        {"stray argument", {"datos.csv"}, 2, "Argumento inesperado"},
+        {"no arguments", {}, 2, "Pruebe «tabulix-convert --help»"},
+        {"two csv files", {"a.csv", "-i", "b.csv"}, 2, "Solo se puede convertir un fichero"},
+        {"unknown decimal mark", {"--decimal", ";"}, 2, "separador decimal «;» no es válido"},
         {"config missing",
          {"-c", fFolder.filePath("otro.ini")},
          1,
@@ -247,7 +249,7 @@ TEST_F(ConverterProgramTest, ExitCodesAndMessages) {
         {"cell past Excel's limit",
          {"-c", config, "-i", longCell, "--all-columns"},
          0,
-         "Aviso: 1 celdas pasaban de 32.767 caracteres"},
+         "Aviso: 1 celda pasaba de 32.767 caracteres"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,7 +264,12 @@ TEST_F(ConverterProgramTest, ExitCodesAndMessages) {
 TEST_F(ConverterProgramTest, ConvertsWithConfigAndOptions) {
     const Run quiet = run({"-c", fConfig, "-q"});
     EXPECT_EQ(quiet.exitCode, 0) << quiet.err.toStdString();
-    EXPECT_TRUE(quiet.err.isEmpty());
+    // Quiet leaves out the summary, never the warnings: Código is not imported.
+    EXPECT_EQ(quiet.err,
+              QStringLiteral("Aviso: El sumatorio «Suma» nombra la columna «Código», que no se "
+                             "ha importado: su total no la incluye.\n"
+                             "Aviso: El sumatorio «Vacía» no tiene ninguna columna que sumar: su "
+                             "columna queda vacía.\n"));
     EXPECT_EQ(ReadXlsx(output()).cell(QStringLiteral("D2"))->formula, QStringLiteral("B2+C2"));
 
     const QString out = fFolder.filePath(QStringLiteral("tab.xlsx"));
@@ -270,7 +277,7 @@ TEST_F(ConverterProgramTest, ConvertsWithConfigAndOptions) {
         WriteTestFile(fFolder.path(), QStringLiteral("tab.csv"), "Año\tImporte\n2024\t1,5\n");
     const Run tab = run({"-c", fConfig, "-i", tabbed, "-s", "tab", "--all-columns", "-o", out});
     EXPECT_EQ(tab.exitCode, 0) << tab.err.toStdString();
-    EXPECT_TRUE(tab.err.contains(QStringLiteral("1 filas"))) << tab.err.toStdString();
+    EXPECT_TRUE(tab.err.contains(QStringLiteral("(1 fila de datos)"))) << tab.err.toStdString();
     const test::XlsxContent sheet = ReadXlsx(out);
     EXPECT_EQ(sheet.cell(QStringLiteral("B1"))->value, QStringLiteral("Importe"));
     EXPECT_EQ(sheet.cell(QStringLiteral("B2"))->value, QStringLiteral("1.5"));
