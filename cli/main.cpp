@@ -70,9 +70,9 @@ int ListColumns(const cli::CommandLine& command) {
         ticked[size_t(column)] = true;
     Print(stdout, QStringLiteral("Columnas de «%1» ([x]: se convertiría):").arg(choice.csvPath));
     for (qsizetype i = 0; i < choice.captions.size(); ++i)
-        Print(stdout, QStringLiteral("%1  [%2] %3")
+        Print(stdout, QStringLiteral("%1[%2] %3")
                           .arg(QStringLiteral("#%1").arg(i + 1), -6)
-                          .arg(ticked[size_t(i)] ? u'x' : u' ')
+                          .arg(QChar(ticked[size_t(i)] ? u'x' : u' '))
                           .arg(choice.captions[i]));
     return 0;
 }

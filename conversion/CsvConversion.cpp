@@ -111,8 +111,8 @@ bool IsTheCsvFile(const QString& output, const QString& csvPath) {
 QString ChosenOutputPath(const ConversionJob& job, const QString& csvPath) {
     QString output = job.outputPath.value_or(DefaultWorkbookPath(csvPath));
     if (job.outputPath && QFileInfo(output).isDir())
-        output = QDir(output).filePath(QFileInfo(csvPath).completeBaseName() +
-                                       QStringLiteral(".xlsx"));
+        output =
+            QDir(output).filePath(QFileInfo(csvPath).completeBaseName() + QStringLiteral(".xlsx"));
     if (IsTheCsvFile(output, csvPath))
         throw Error(QStringLiteral("El libro de Excel no puede sustituir al fichero CSV «%1».")
                         .arg(csvPath));
@@ -201,13 +201,12 @@ ConversionOutcome ConvertCsv(const ConversionJob& job, const ConversionSettings&
     outcome.outputPath = ChosenOutputPath(job, csvPath);
     // The first pass: the row count, so that a file too long for a sheet is refused
     // before anything is written, and the evidence for each column's decimal mark.
-    const DataRowsScan scan =
-        ScanDataRows(csvPath, separator,
-                     FieldsOfSheetColumns(choice.chosen, int(choice.captions.size())),
-                     int(choice.chosen.size()), [&progress] {
-                         if (progress)
-                             progress(0.0);
-                     });
+    const DataRowsScan scan = ScanDataRows(
+        csvPath, separator, FieldsOfSheetColumns(choice.chosen, int(choice.captions.size())),
+        int(choice.chosen.size()), [&progress] {
+            if (progress)
+                progress(0.0);
+        });
     CheckSheetRowCount(scan.rows);
     outcome.warnings.separator = FindLikelySeparator(csvPath, separator);
     outcome.warnings.add(scan.warnings);

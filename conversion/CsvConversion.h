@@ -37,8 +37,8 @@ struct ConversionOutcome {
 // The CSV file's columns and those the job converts.
 struct CsvColumnChoice {
     QString csvPath;
-    QStringList captions;     // the header, exactly as split
-    std::vector<int> chosen;  // header positions in sheet order
+    QStringList captions;    // the header, exactly as split
+    std::vector<int> chosen; // header positions in sheet order
 };
 
 // Reads the header and works out the job's columns. Throws tabulix::Error with a

@@ -48,13 +48,12 @@ std::vector<DataField> DefineFields(const QStringList& header, const QList<bool>
         DataField field{ToFieldName(caption), caption};
         const QString folded = field.name.toCaseFolded();
         if (const auto other = fieldOfName.constFind(folded); other != fieldOfName.cend())
-            throw FieldNameError(QStringLiteral("Las columnas %1 y %2 no se pueden cargar a la "
-                                                "vez: sus nombres dan el mismo nombre de campo "
-                                                "(%3). Desmarque una de ellas.")
-                                     .arg(Quoted(fields[*other].label), Quoted(caption),
-                                          field.name),
-                                 FieldNameError::Kind::fkClash, i, fields[*other].label, caption,
-                                 field.name);
+            throw FieldNameError(
+                QStringLiteral("Las columnas %1 y %2 no se pueden cargar a la "
+                               "vez: sus nombres dan el mismo nombre de campo "
+                               "(%3). Desmarque una de ellas.")
+                    .arg(Quoted(fields[*other].label), Quoted(caption), field.name),
+                FieldNameError::Kind::fkClash, i, fields[*other].label, caption, field.name);
         fieldOfName.insert(folded, fields.size());
         fields.push_back(std::move(field));
     }

@@ -48,8 +48,8 @@ QString DecimalMarkText(const DecimalMarkNote& note) {
 }
 
 QString LongLinesText(const DataWarnings& warnings) {
-    const QString header = Counted(warnings.headerFields, QStringLiteral("campo"),
-                                   QStringLiteral("campos"));
+    const QString header =
+        Counted(warnings.headerFields, QStringLiteral("campo"), QStringLiteral("campos"));
     if (warnings.longLines == 1)
         return QStringLiteral("La línea %1 tiene más campos que la cabecera (%2): los campos de "
                               "más no se han importado.")
@@ -60,15 +60,15 @@ QString LongLinesText(const DataWarnings& warnings) {
 }
 
 QString SeparatorHintText(const SeparatorHint& hint, WarningAudience audience) {
-    const QString wayOut = audience == WarningAudience::waConverter
-                               ? QStringLiteral("conviértalo con %1").arg(SeparatorOption(hint.likely))
-                               : QStringLiteral("elija %1 como separador").arg(
-                                     SeparatorText(hint.likely));
+    const QString wayOut =
+        audience == WarningAudience::waConverter
+            ? QStringLiteral("conviértalo con %1").arg(SeparatorOption(hint.likely))
+            : QStringLiteral("elija %1 como separador").arg(SeparatorText(hint.likely));
     return QStringLiteral("Con el separador %1 la cabecera da una sola columna, pero con %2 ella "
                           "y las primeras filas dan %3 columnas. Si ese es el separador del "
                           "fichero, %4.")
-        .arg(SeparatorText(hint.chosen), SeparatorText(hint.likely),
-             GroupedNumber(hint.columns), wayOut);
+        .arg(SeparatorText(hint.chosen), SeparatorText(hint.likely), GroupedNumber(hint.columns),
+             wayOut);
 }
 
 QString SumText(const SumNote& note) {

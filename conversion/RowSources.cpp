@@ -1,6 +1,5 @@
 #include "conversion/RowSources.h"
 
-
 namespace tabulix {
 
 namespace {

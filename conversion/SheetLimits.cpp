@@ -8,10 +8,10 @@ namespace tabulix {
 
 void CheckSheetColumnCount(qint64 columns) {
     if (columns > kMaxSheetColumns)
-        throw Error(QStringLiteral("El libro tendría %1 columnas y una hoja de Excel admite como "
-                                   "máximo %2. Desmarque columnas o quite sumatorios.")
-                        .arg(platform::GroupedNumber(columns),
-                             platform::GroupedNumber(kMaxSheetColumns)));
+        throw Error(
+            QStringLiteral("El libro tendría %1 columnas y una hoja de Excel admite como "
+                           "máximo %2. Desmarque columnas o quite sumatorios.")
+                .arg(platform::GroupedNumber(columns), platform::GroupedNumber(kMaxSheetColumns)));
 }
 
 void CheckSheetRowCount(qint64 dataRows) {

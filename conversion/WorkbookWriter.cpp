@@ -218,7 +218,7 @@ private:
     const std::vector<SumColumn>& fSums;
     std::vector<SumFormula> fFormulas;
     ColumnWidths fWidths;
-    std::vector<CellValue> fValues; // the current row's data cells, typed
+    std::vector<CellValue> fValues;  // the current row's data cells, typed
     std::vector<DecimalMark> fMarks; // one per data column
     std::string fFormulaText;
     qint64 fCutCells = 0;

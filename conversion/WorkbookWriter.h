@@ -22,7 +22,8 @@ struct WorkbookReport {
 
 // Writes the .xlsx workbook at outputPath: in row 1 the source's captions (data
 // header colours) followed by the sum names (sum header colours); below, one row per
-// source row, each value typed as ClassifyCellValue says with its column's decimal mark, and one formula per sum
+// source row, each value typed as ClassifyCellValue says with its column's decimal mark, and one
+// formula per sum
 // (=B2+D2) with its result stored; columns fitted to their longest text; the
 // header row frozen.
 // progress is called now and then with the source's progress (0 to 1); it may throw

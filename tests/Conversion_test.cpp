@@ -6,6 +6,7 @@
 #include "support/TestFiles.h"
 #include "support/XlsxReader.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -319,6 +320,68 @@ TEST_F(ConverterProgramTest, SpanishLocaleKeepsNumbersInTheSheetsFormat) {
     EXPECT_EQ(sheet.cell(QStringLiteral("C2"))->value, QStringLiteral("3.75"));
     for (const char* comma : {"1,5", "2,25", "3,75"})
         EXPECT_FALSE(sheet.sheetXml.contains(comma)) << comma;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ConverterProgramTest, ColumnsByNameOrPositionInTheirOrderIntoAFolder) {
+    const QString folder = fFolder.filePath(QStringLiteral("salida"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const Run result = run({"-c", fConfig, "--columns", "#4,nombre", "-o", folder, fCsv});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const test::XlsxContent sheet = ReadXlsx(QDir(folder).filePath(QStringLiteral("datos.xlsx")));
+    EXPECT_EQ(sheet.cell(QStringLiteral("A1"))->value, QStringLiteral("Código"));
+    EXPECT_EQ(sheet.cell(QStringLiteral("B1"))->value, QStringLiteral("Nombre"));
+    EXPECT_EQ(sheet.cell(QStringLiteral("A2"))->value, QStringLiteral("007"));
+
+    const Run listed = run({"-c", fConfig, "--list-columns"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+    EXPECT_TRUE(listed.out.contains(QStringLiteral("#1    [x] Nombre\n")))
+        << listed.out.toStdString();
+    EXPECT_TRUE(listed.out.contains(QStringLiteral("#4    [ ] Código\n")))
+        << listed.out.toStdString();
+}
+
+TEST_F(ConverterProgramTest, RelativeRutaGluedSeparatorAndMessagesThatSayWhy) {
+    const QString sub = fFolder.filePath(QStringLiteral("conf"));
+    ASSERT_TRUE(QDir().mkpath(sub));
+    WriteTestFile(sub, QStringLiteral("rel.csv"), "a;b\n1;2\n");
+    const QString relative = WriteTestFile(sub, QStringLiteral("Config.ini"),
+                                           "[Fichero]\nRuta=rel.csv\n[Columnas]\na=True\nb=True\n");
+    const Run glued = run({"-c", relative, "-s;", "-q"}); // run from the test's own folder
+    EXPECT_EQ(glued.exitCode, 0) << glued.err.toStdString();
+    EXPECT_EQ(ReadXlsx(QDir(sub).filePath(QStringLiteral("rel.xlsx"))).cell("B2")->value,
+              QStringLiteral("2"));
+
+    const QString empty = WriteTestFile(fFolder.path(), QStringLiteral("vacio.csv"), "");
+    const QString clash =
+        WriteTestFile(fFolder.path(), QStringLiteral("choque.csv"), "Total B/N,Total B-N\n1,2\n");
+    const QString none = WriteTestFile(fFolder.path(), QStringLiteral("nada.ini"), "");
+    const struct {
+        const char* name;
+        QStringList arguments;
+        const char* text;
+    } cases[] = {
+        {"empty file", {"-c", none, "--all-columns", empty}, "está vacío"},
+        {"no column chosen", {"-c", none, fCsv}, "Use --all-columns para convertirlas todas"},
+        {"unknown column lists the names",
+         {"-c", none, "--columns", "Nombr", fCsv},
+         "no tiene ninguna columna «Nombr». Sus columnas son: #1 «Nombre», #2 «Copias»"},
+        {"position past the header", {"-c", none, "--columns", "#9", fCsv}, "No hay columna #9"},
+        {"column twice", {"-c", none, "--columns", "Nombre,#1", fCsv}, "dos veces"},
+        {"field-name clash",
+         {"-c", none, "--all-columns", clash},
+         "Elija las columnas con --columns"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Run result = run(c.arguments);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.err.contains(QString::fromUtf8(c.text))) << result.err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(fFolder.filePath(QStringLiteral("choque.xlsx"))));
 }
 
 } // namespace

@@ -109,8 +109,7 @@ TEST(DecimalMarksTest, TheOneKindSeenDecidesElseTheFallback) {
     EXPECT_EQ(votes.resolve({std::nullopt, kPoint}, names)[3], kPoint);
 
     notes.clear();
-    EXPECT_EQ(votes.resolve({kPoint, kComma}, names, &notes),
-              std::vector<DecimalMark>(5, kPoint));
+    EXPECT_EQ(votes.resolve({kPoint, kComma}, names, &notes), std::vector<DecimalMark>(5, kPoint));
     ASSERT_EQ(notes.size(), 2u); // a and c hold comma decimals
     EXPECT_EQ(notes[1].keptAsText, 2);
     EXPECT_TRUE(notes[1].forced);
@@ -142,16 +141,13 @@ protected:
     QTemporaryDir fFolder;
 };
 
-
 TEST_F(CsvRecordsTest, QuotationsJoinLinesAndAStrayMarkFallsBackToItsLine) {
     const struct {
         const char* name;
         QByteArray content;
         std::vector<Record> records;
     } cases[] = {
-        {"line break in quotes",
-         "a,\"x\r\ny\",b\nc\n",
-         {{1, {"a", "x\ny", "b"}}, {3, {"c"}}}},
+        {"line break in quotes", "a,\"x\r\ny\",b\nc\n", {{1, {"a", "x\ny", "b"}}, {3, {"c"}}}},
         {"several lines, a doubled mark and a blank line inside",
          "\"1\n\n2 \"\"q\"\"\n3\",z\nfin\n",
          {{1, {"1\n\n2 \"q\"\n3", "z"}}, {5, {"fin"}}}},
@@ -167,9 +163,7 @@ TEST_F(CsvRecordsTest, QuotationsJoinLinesAndAStrayMarkFallsBackToItsLine) {
         {"a later mark closes the quotation, as in any spreadsheet",
          "a,\"open\nb,\"x\ny\"\n",
          {{1, {"a", "open\nb,", "x"}}, {3, {"y\""}}}},
-        {"two stray marks pair up across lines",
-         "\"a\nb\"\n",
-         {{1, {"a\nb"}}}},
+        {"two stray marks pair up across lines", "\"a\nb\"\n", {{1, {"a\nb"}}}},
         {"a mark inside a plain field is text",
          "5\" tubo,x\ny\n",
          {{1, {"5\" tubo", "x"}}, {2, {"y"}}}},
@@ -193,8 +187,8 @@ TEST_F(CsvRecordsTest, LoadingGivesEachFieldItsMarkAndTellsWhatItFound) {
                                        "Eva,7,\"1,25\",y\n");
     DataTable table;
     table.open({"Nombre", "Importe", "Peso", "Nota"});
-    const DataWarnings warnings = LoadData(table, path, U',', {true, true, true, true}, {},
-                                           {std::nullopt, kComma});
+    const DataWarnings warnings =
+        LoadData(table, path, U',', {true, true, true, true}, {}, {std::nullopt, kComma});
     ASSERT_EQ(table.rowCount(), 3);
     EXPECT_EQ(table.value(0, 3), "dos\nlíneas");
     EXPECT_EQ(table.fields()[1].decimalMark, kComma);
@@ -215,9 +209,9 @@ TEST_F(CsvRecordsTest, LoadingGivesEachFieldItsMarkAndTellsWhatItFound) {
 
     DataTable wrong;
     wrong.open({"a;b"});
-    const DataWarnings separator = LoadData(
-        wrong, WriteTestFile(fFolder.path(), QStringLiteral("s.csv"), "a;b\n1;2\n\n3;4\n"), U',',
-        {true});
+    const DataWarnings separator =
+        LoadData(wrong, WriteTestFile(fFolder.path(), QStringLiteral("s.csv"), "a;b\n1;2\n\n3;4\n"),
+                 U',', {true});
     ASSERT_TRUE(separator.separator);
     EXPECT_EQ(separator.separator->likely, U';');
     EXPECT_EQ(DescribeWarnings(separator, WarningAudience::waWindow),
@@ -227,11 +221,11 @@ TEST_F(CsvRecordsTest, LoadingGivesEachFieldItsMarkAndTellsWhatItFound) {
     // A one-column file whose rows do not split alike is left alone.
     DataTable single;
     single.open({"Nota"});
-    EXPECT_FALSE(LoadData(single,
-                          WriteTestFile(fFolder.path(), QStringLiteral("n.csv"),
-                                        "Nota\nuno; dos\ntres\n"),
-                          U',', {true})
-                     .separator);
+    EXPECT_FALSE(
+        LoadData(single,
+                 WriteTestFile(fFolder.path(), QStringLiteral("n.csv"), "Nota\nuno; dos\ntres\n"),
+                 U',', {true})
+            .separator);
 }
 
 TEST(ConversionSettingsReadingTest, DecimalKeyPathAndSumNames) {

@@ -29,10 +29,10 @@ struct ExpectedCell {
 struct RealWorldCase {
     const char* name;
     QByteArray csv;
-    QStringList options;    // besides -c and the CSV
-    QByteArray sums;        // lines of [Sumatorios]
+    QStringList options; // besides -c and the CSV
+    QByteArray sums;     // lines of [Sumatorios]
     std::vector<ExpectedCell> cells;
-    QStringList warnings;   // one expected text per "Aviso:" line, in order
+    QStringList warnings; // one expected text per "Aviso:" line, in order
 };
 
 QByteArray Utf16(const QString& text, bool bigEndian) {
@@ -145,8 +145,8 @@ protected:
     Run convert(const RealWorldCase& c, const QString& folder) {
         const QString name = QString::fromUtf8(c.name).replace(u' ', u'_');
         const QString csv = WriteTestFile(folder, name + QStringLiteral(".csv"), c.csv);
-        const QString config = WriteTestFile(folder, name + QStringLiteral(".ini"),
-                                             "[Sumatorios]\n" + c.sums);
+        const QString config =
+            WriteTestFile(folder, name + QStringLiteral(".ini"), "[Sumatorios]\n" + c.sums);
         QProcess process;
         process.setProgram(QStringLiteral(TABULIX_BINARY_DIR "/tabulix-convert"));
         process.setArguments(QStringList{"-q", "-c", config, "--all-columns"} + c.options +
