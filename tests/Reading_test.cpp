@@ -1,5 +1,6 @@
 // Reading CSV files as they come: decimal marks per column, records spanning lines,
 // what loading tells, and the words the converter and the window use for it.
+#include "conversion/CellDisplay.h"
 #include "conversion/CellValue.h"
 #include "conversion/ConversionSettings.h"
 #include "conversion/CsvRecords.h"
@@ -265,6 +266,16 @@ TEST(SpanishTextTest, NumbersAreGroupedAndNounsAgree) {
     EXPECT_EQ(platform::Counted(2500, "celda", "celdas"), QStringLiteral("2.500 celdas"));
     EXPECT_EQ(platform::SystemErrorText(EROFS),
               QStringLiteral("el sistema de ficheros es de solo lectura"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(CellDisplayTest, LineBreaksShowAsAMarkOnOneLine) {
+    EXPECT_EQ(SingleLineDisplay(QStringLiteral("dos\nlíneas\n")),
+              QStringLiteral("dos\u21B5líneas\u21B5"));
+    EXPECT_EQ(SingleLineDisplay(QStringLiteral("una")), QStringLiteral("una"));
 }
 
 } // namespace
