@@ -54,6 +54,9 @@ QString DefaultConfigPath() {
 
 platform::TIniFile OpenConfig(const cli::CommandLine& command) {
     const QString configPath = command.configPath.value_or(DefaultConfigPath());
+    if (command.configPath && QFileInfo(configPath).isDir())
+        throw Error(
+            QStringLiteral("«%1» es una carpeta, no un fichero de configuración.").arg(configPath));
     if (command.configPath && !QFileInfo(configPath).isFile())
         throw Error(QStringLiteral("No existe el fichero de configuración «%1».").arg(configPath));
     return platform::TIniFile(configPath);

@@ -370,6 +370,8 @@ TEST_F(ConverterProgramTest, RelativeRutaGluedSeparatorAndMessagesThatSayWhy) {
          {"-c", none, "--columns", "Nombr", fCsv},
          "no tiene ninguna columna «Nombr». Sus columnas son: #1 «Nombre», #2 «Copias»"},
         {"position past the header", {"-c", none, "--columns", "#9", fCsv}, "No hay columna #9"},
+        {"a folder as the csv", {"-c", none, fFolder.path()}, "es una carpeta, no un fichero CSV"},
+        {"a folder as the config", {"-c", fFolder.path(), fCsv}, "es una carpeta"},
         {"column twice", {"-c", none, "--columns", "Nombre,#1", fCsv}, "dos veces"},
         {"field-name clash",
          {"-c", none, "--all-columns", clash},
@@ -382,6 +384,24 @@ TEST_F(ConverterProgramTest, RelativeRutaGluedSeparatorAndMessagesThatSayWhy) {
         EXPECT_TRUE(result.err.contains(QString::fromUtf8(c.text))) << result.err.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(fFolder.filePath(QStringLiteral("choque.xlsx"))));
+}
+
+// --open with a desktop opener of our own that chatters and then finds no program.
+TEST_F(ConverterProgramTest, OpenKeepsTheOpenersOutputOffTheTerminalAndSaysWhenItFails) {
+    QTemporaryDir bin;
+    const QString opener =
+        WriteTestFile(bin.path(), QStringLiteral("xdg-open"),
+                      "#!/bin/sh\necho 'gio: file:///x: No application' >&2\necho ruido\nexit 3\n");
+    ASSERT_TRUE(QFile::setPermissions(opener, QFile::permissions(opener) | QFileDevice::ExeOwner));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), bin.path() + u':' + environment.value("PATH"));
+    const Run result = run({"-c", fConfig, "-q", "--all-columns", "--open"}, environment);
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_FALSE(result.out.contains(QStringLiteral("ruido")));
+    EXPECT_FALSE(result.err.contains(QStringLiteral("gio:")));
+    EXPECT_TRUE(result.err.contains(QStringLiteral("no se ha encontrado ningún programa que lo "
+                                                   "abra")))
+        << result.err.toStdString();
 }
 
 } // namespace
