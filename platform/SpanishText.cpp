@@ -35,7 +35,7 @@ QString SystemErrorText(int error) {
     case EROFS:
         return QStringLiteral("el sistema de ficheros es de solo lectura");
     case EISDIR:
-        return QStringLiteral("es una carpeta");
+        return QStringLiteral("es una carpeta, no un fichero");
     case ENOTDIR:
         return QStringLiteral("una parte de la ruta no es una carpeta");
     case ENAMETOOLONG:

@@ -13,7 +13,8 @@ QString GroupedNumber(qint64 number);
 QString Counted(qint64 number, const QString& singular, const QString& plural);
 
 // The Spanish reason for a system error number (errno): "permiso denegado",
-// "no existe el fichero o la carpeta", "el disco está lleno"... Unknown numbers give
+// "no existe el fichero o la carpeta", "el disco está lleno", "el sistema de ficheros
+// es de solo lectura", "es una carpeta, no un fichero"... Unknown numbers give
 // "error del sistema N".
 QString SystemErrorText(int error);
 

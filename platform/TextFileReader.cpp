@@ -1,6 +1,7 @@
 #include "platform/TextFileReader.h"
 
 #include "platform/Error.h"
+#include "platform/SpanishText.h"
 #include "platform/Utf8.h"
 
 #include <QFile>
@@ -178,36 +179,6 @@ private:
     char16_t fPendingHigh = 0;
 };
 
-QString ReasonText(int error) {
-    switch (error) {
-    case ENOENT:
-        return QStringLiteral("no existe");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("no hay permiso para leerlo");
-    case EISDIR:
-        return QStringLiteral("es una carpeta, no un fichero");
-    case ENOTDIR:
-        return QStringLiteral("una parte de la ruta no es una carpeta");
-    case ENAMETOOLONG:
-        return QStringLiteral("la ruta es demasiado larga");
-    case ELOOP:
-        return QStringLiteral("la ruta tiene demasiados enlaces simbólicos");
-    case EMFILE:
-    case ENFILE:
-        return QStringLiteral("hay demasiados ficheros abiertos");
-    case EBUSY:
-    case ETXTBSY:
-        return QStringLiteral("el fichero está en uso");
-    case EIO:
-        return QStringLiteral("error de entrada/salida del disco");
-    default:
-        return QStringLiteral("error del sistema %1 (%2)")
-            .arg(error)
-            .arg(QString::fromLocal8Bit(std::strerror(error)));
-    }
-}
-
 enum class Encoding { PerLine, Utf16LittleEndian, Utf16BigEndian };
 
 // The bytes at the start of a file in which UTF-16 without a mark is looked for,
@@ -285,17 +256,17 @@ TextFileReader::Impl::Impl(const QString& filePath, qsizetype requestedBlockSize
     // cannot hang the program; it is refused just below.
     fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        throwOpenError(ReasonText(errno));
+        throwOpenError(SystemErrorText(errno));
     }
     struct stat status {};
     if (::fstat(fd, &status) != 0) {
         const int error = errno;
         ::close(fd);
-        throwOpenError(ReasonText(error));
+        throwOpenError(SystemErrorText(error));
     }
     if (!S_ISREG(status.st_mode)) {
         ::close(fd);
-        throwOpenError(S_ISDIR(status.st_mode) ? ReasonText(EISDIR)
+        throwOpenError(S_ISDIR(status.st_mode) ? SystemErrorText(EISDIR)
                                                : QStringLiteral("no es un fichero normal"));
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -327,8 +298,8 @@ std::size_t TextFileReader::Impl::readSome(char* destination, std::size_t count)
             return static_cast<std::size_t>(got);
         }
         if (errno != EINTR) {
-            throw Error(
-                QStringLiteral("Error al leer el fichero «%1»: %2").arg(path, ReasonText(errno)));
+            throw Error(QStringLiteral("Error al leer el fichero «%1»: %2")
+                            .arg(path, SystemErrorText(errno)));
         }
     }
 }

@@ -196,7 +196,7 @@ TEST_F(TextFileReaderTest, RefusesWhatItCannotReadWithTheFileNamed) {
     };
     const std::vector<Case> cases = {
         {"missing_file", [](TextFileReaderTest& t) { return t.fDir.filePath("no.csv"); },
-         "no existe"},
+         "no existe el fichero o la carpeta"},
         {"folder",
          [](TextFileReaderTest& t) {
              const QString path = t.fDir.filePath("carpeta");
