@@ -15,6 +15,8 @@
 #include <QMultiHash>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace tabulix {
 
 namespace {
