@@ -1,33 +1,12 @@
 #include "conversion/PreviewModel.h"
 
+#include "conversion/CellDisplay.h"
 #include "conversion/CsvSplit.h"
 
 #include <algorithm>
 #include <limits>
 
 namespace tabulix {
-
-namespace {
-
-// Each line break (CR LF, LF or CR) becomes one mark, in place.
-void MarkLineBreaks(QString& text) {
-    QChar* out = text.data();
-    const QChar* in = out;
-    const QChar* const end = in + text.size();
-    while (in != end) {
-        if (*in == u'\r' || *in == u'\n') {
-            if (*in == u'\r' && in + 1 != end && in[1] == u'\n')
-                ++in;
-            *out++ = QChar(PreviewModel::kLineBreakMark);
-            ++in;
-        } else {
-            *out++ = *in++;
-        }
-    }
-    text.truncate(qsizetype(out - text.data()));
-}
-
-} // namespace
 
 PreviewModel::PreviewModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -76,15 +55,15 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const {
         return {};
     const std::string_view value = fTable->value(row, index.column());
     if (role == Qt::TextAlignmentRole) {
-        const Qt::Alignment horizontal = SheetNumber(value) ? Qt::AlignRight : Qt::AlignLeft;
+        const Qt::Alignment horizontal =
+            SheetNumber(value, fTable->fields()[size_t(index.column())].decimalMark)
+                ? Qt::AlignRight
+                : Qt::AlignLeft;
         return int(horizontal | Qt::AlignVCenter);
     }
-    QString text = FieldText(value);
-    if (role == Qt::DisplayRole && value.find_first_of("\r\n") != std::string_view::npos) {
-        // One line per row; the whole value stays in the tool tip and the workbook.
-        MarkLineBreaks(text);
-    }
-    return text;
+    // One line per row; the whole value stays in the tool tip and the workbook.
+    const QString text = FieldText(value);
+    return role == Qt::DisplayRole ? SingleLineDisplay(text) : text;
 }
 
 QVariant PreviewModel::headerData(int section, Qt::Orientation orientation, int role) const {

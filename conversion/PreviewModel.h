@@ -14,9 +14,6 @@ class PreviewModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    // The mark shown in place of each line break of a value.
-    static constexpr char16_t kLineBreakMark = u'\u21B5';
-
     explicit PreviewModel(QObject* parent = nullptr);
 
     // The rows shown are order->rows() (file order without an order; none when table

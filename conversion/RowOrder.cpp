@@ -103,7 +103,7 @@ quint64 OrderedBits(double value) {
 // that equal values always keep item order. Returns the item numbers in order.
 // progress: its stages after the current one end at 0.3, 0.8 and 1.
 template <typename ValueOf>
-std::vector<quint32> OrderByValue(size_t count, ValueOf valueOf, bool descending,
+std::vector<quint32> OrderByValue(size_t count, ValueOf valueOf, DecimalMark mark, bool descending,
                                   const TextCollation& collation, StageProgress& progress) {
     // Twelve bytes rather than sixteen: a column of a million numbers sorts in 4 MB less.
 #pragma pack(push, 4)
@@ -125,7 +125,7 @@ std::vector<quint32> OrderByValue(size_t count, ValueOf valueOf, bool descending
         const std::string_view value = valueOf(i);
         if (value.empty()) {
             empties.push_back(quint32(i));
-        } else if (const std::optional<double> number = SheetNumber(value)) {
+        } else if (const std::optional<double> number = SheetNumber(value, mark)) {
             const quint64 key = OrderedBits(*number);
             numbers.push_back({descending ? ~key : key, quint32(i)});
         } else {
@@ -221,8 +221,8 @@ struct FilterCheck {
 
 } // namespace
 
-std::optional<double> SheetNumber(std::string_view utf8) {
-    const CellValue cell = ClassifyCellValue(utf8);
+std::optional<double> SheetNumber(std::string_view utf8, DecimalMark mark) {
+    const CellValue cell = ClassifyCellValue(utf8, mark);
     if (cell.kind != CellKind::ckNumber || !std::isfinite(cell.number))
         return std::nullopt;
     return cell.number;
@@ -353,7 +353,8 @@ std::vector<qint64> RowOrder::ordered(const std::function<void(double)>& progres
     const int field = fSortField;
     const std::vector<quint32> order = OrderByValue(
         count, [&](size_t i) { return fTable->value(rowAt(i), field); },
-        fSortDirection == SortDirection::Descending, fCollation, stages);
+        fTable->fields()[size_t(field)].decimalMark, fSortDirection == SortDirection::Descending,
+        fCollation, stages);
     rows.reserve(order.size());
     for (const quint32 i : order)
         rows.push_back(rowAt(i));
@@ -377,7 +378,8 @@ QStringList RowOrder::distinctValues(int field, int limit, bool* truncated) cons
     const std::function<void(double)> noProgress;
     StageProgress stages(noProgress);
     const std::vector<quint32> order = OrderByValue(
-        values.size(), [&](size_t i) { return values[i]; }, false, fCollation, stages);
+        values.size(), [&](size_t i) { return values[i]; },
+        fTable->fields()[size_t(field)].decimalMark, false, fCollation, stages);
     const size_t taken = std::min(order.size(), size_t(std::max(limit, 0)));
     if (truncated)
         *truncated = taken < order.size();

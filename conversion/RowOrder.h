@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversion/CellValue.h"
 #include "conversion/DataTable.h"
 #include "conversion/TextCollation.h"
 
@@ -19,7 +20,7 @@ namespace tabulix {
 // The number a value is in the workbook (ClassifyCellValue makes it a number cell),
 // or none for text and empty values. Sorting and right alignment both ask here, so
 // they follow the workbook's rule whatever it becomes.
-std::optional<double> SheetNumber(std::string_view utf8);
+std::optional<double> SheetNumber(std::string_view utf8, DecimalMark mark);
 
 enum class SortDirection { None, Ascending, Descending };
 

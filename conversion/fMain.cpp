@@ -3,6 +3,7 @@
 #include "conversion/CsvColumns.h"
 #include "conversion/CsvSplit.h"
 #include "conversion/DataLoading.h"
+#include "conversion/DataWarnings.h"
 #include "conversion/TableWorkbook.h"
 #include "conversion/fPreviewGrid.h"
 #include "dialogs/ekDlgInput.h"
@@ -56,10 +57,6 @@ QString ChooseCsvFileWithDialog(QWidget* parent, const QString& startFolder) {
 
 bool OpenWithDesktop(const QString& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
-
-QString Plural(qint64 count, const QString& one, const QString& many) {
-    return QLocale().toString(count) + QLatin1Char(' ') + (count == 1 ? one : many);
 }
 
 QLabel* WrappedLabel(const QString& text, QWidget* parent) {
@@ -493,9 +490,11 @@ void TMain::LoadData() {
     const QString path = CsvFileName(edFichero->text());
     const QList<bool> ticks = edColumnas->ticks();
     const char32_t separator = Separator();
+    const DecimalMarkRule marks = fSettings.ReadDecimalMarkRule();
+    DataWarnings warnings;
     platform::BackgroundJob job([&](const platform::JobControl& control) {
-        tabulix::LoadData(fDatos, path, separator, ticks,
-                          [&](double share) { control.report(share); });
+        warnings = tabulix::LoadData(
+            fDatos, path, separator, ticks, [&](double share) { control.report(share); }, marks);
     });
     bool loaded = false;
     fBusy = true;
@@ -515,6 +514,13 @@ void TMain::LoadData() {
         return;
     }
     view->setTable(&fDatos);
+    ShowWarnings(warnings);
+}
+
+void TMain::ShowWarnings(const DataWarnings& warnings) {
+    const QString text = DescribeWarnings(warnings, WarningAudience::waWindow);
+    if (!text.isEmpty())
+        platform::CurrentMessagePresenter().showPlain(text);
 }
 
 // --- Sums --------------------------------------------------------------------------
@@ -611,11 +617,7 @@ void TMain::GenerateWorkbook() {
     if (!written)
         return;
     fLastWorkbook = output;
-    if (report.cutCells > 0)
-        platform::CurrentMessagePresenter().showPlain(
-            Plural(report.cutCells, QStringLiteral("celda superaba"),
-                   QStringLiteral("celdas superaban")) +
-            QStringLiteral(" el límite de 32.767 caracteres de Excel y se han recortado."));
+    ShowWarnings(report.warnings);
     if (!fServices.openDocument(output))
         platform::CurrentMessagePresenter().showPlain(
             QStringLiteral("No se ha encontrado ningún programa para abrir el libro. "

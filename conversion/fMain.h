@@ -2,6 +2,7 @@
 
 #include "conversion/ConversionSettings.h"
 #include "conversion/DataTable.h"
+#include "conversion/DataWarnings.h"
 #include "conversion/SumsEditor.h"
 #include "environment/ekEntornoClassGui.h"
 
@@ -119,6 +120,8 @@ private:
     void ShowSumColumns(const QString& name);
     void FillSumColumns();
     void GenerateWorkbook();
+    // The facts of a load or a generation the user should know, in one message.
+    void ShowWarnings(const DataWarnings& warnings);
     QString SelectedSum() const;
     char32_t Separator() const;
 

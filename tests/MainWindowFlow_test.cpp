@@ -15,8 +15,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -395,6 +395,29 @@ TEST_F(MainWindowFlow, ALongLoadShowsItsProgressAndCanBeCancelled) {
     EXPECT_FALSE(window->clDatos().isOpen());
     EXPECT_EQ(window->cxPageControl1->currentWidget(), window->tabConfiguracion);
     EXPECT_TRUE(QtMessagePresenter::shownBoxes().isEmpty());
+}
+
+TEST_F(MainWindowFlow, WhatLoadingFindsIsToldOnceAndMultiLineValuesShowOnOneLine) {
+    auto window = openWindow();
+    window->edFichero->setText(writeCsv(QStringLiteral("notas.csv"),
+                                        "Nombre,Nota,Importe\n"
+                                        "Ana,\"dos\nl\xc3\xadneas\",1.000\n"
+                                        "Luis,corta,\"2,5\",sobra\n"));
+    for (const char* caption : {"Nombre", "Nota", "Importe"})
+        tick(window->edColumnas, QString::fromLatin1(caption));
+    QtMessagePresenter::setNextAnswer(QMessageBox::Ok);
+    window->cxPageControl1->setCurrentWidget(window->tabDatos);
+
+    ASSERT_EQ(window->clDatos().rowCount(), 2);
+    QAbstractItemModel* rows = window->view->model();
+    EXPECT_EQ(rows->index(0, 1).data().toString(), QStringLiteral("dos\u21B5líneas"));
+    // The amounts are read with the comma as their mark: 1.000 is a thousand.
+    window->view->sortBy(2, SortDirection::Ascending);
+    EXPECT_EQ(rows->index(0, 0).data().toString(), QStringLiteral("Luis"));
+    // One message, naming the line with a field more than the header.
+    ASSERT_EQ(QtMessagePresenter::shownBoxes().size(), 1);
+    EXPECT_TRUE(QtMessagePresenter::shownBoxes().first().contains(u'4'))
+        << QtMessagePresenter::shownBoxes().first().toStdString();
 }
 
 TEST_F(MainWindowFlow, EscapeDoesNotCloseTheMainWindow) {

@@ -1,3 +1,4 @@
+#include "conversion/CellDisplay.h"
 #include "conversion/DataTable.h"
 #include "conversion/PreviewModel.h"
 #include "conversion/RowOrder.h"
@@ -44,7 +45,7 @@ TEST_F(PreviewModelTest, ShowsTheTableWithCaptionsAsTitles) {
 }
 
 TEST_F(PreviewModelTest, LineBreaksShowAsMarksOnOneLineAndWholeInTheToolTip) {
-    const QString mark(QChar(PreviewModel::kLineBreakMark));
+    const QString mark{QChar(kLineBreakMark)};
     EXPECT_EQ(at(2, 0).toString(), "Línea uno" + mark + "línea dos" + mark + "fin" + mark);
     EXPECT_EQ(at(2, 0, Qt::ToolTipRole).toString(),
               QStringLiteral("Línea uno\r\nlínea dos\nfin\r"));

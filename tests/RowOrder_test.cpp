@@ -121,15 +121,16 @@ protected:
 TEST_F(RowOrderTest, NumbersFirstByValueThenTextsInCollationThenEmpties) {
     load({"10", "b", "", "9", "Ábaco", "1,5", "007", " 3 ", "abc", "-2", "ábaco", "zeta", "", "1.0",
           "1", "Zeta"});
-    // Numbers are what the workbook makes numbers (" 3 " is 3, "007" a code kept as
+    // Numbers are what the workbook makes numbers with the column's mark, here the
+    // comma (" 3 " is 3; "007", a code, and "1.0", no number with that mark, stay
     // text); texts ignore case and put accents after the plain letter; equal keys
-    // ("1.0" and "1", "zeta" and "Zeta", "Ábaco" and "ábaco") keep file order.
+    // ("zeta" and "Zeta", "Ábaco" and "ábaco") keep file order.
     EXPECT_EQ(sorted(SortDirection::Ascending),
-              std::vector<std::string>({"-2", "1.0", "1", "1,5", " 3 ", "9", "10", "007", "Ábaco",
+              std::vector<std::string>({"-2", "1", "1,5", " 3 ", "9", "10", "007", "1.0", "Ábaco",
                                         "ábaco", "abc", "b", "zeta", "Zeta", "", ""}));
     EXPECT_EQ(sorted(SortDirection::Descending),
-              std::vector<std::string>({"", "", "zeta", "Zeta", "b", "abc", "Ábaco", "ábaco", "007",
-                                        "10", "9", " 3 ", "1,5", "1.0", "1", "-2"}));
+              std::vector<std::string>({"", "", "zeta", "Zeta", "b", "abc", "Ábaco", "ábaco", "1.0",
+                                        "007", "10", "9", " 3 ", "1,5", "1", "-2"}));
     EXPECT_EQ(fOrder.sortField(), 0);
     EXPECT_EQ(sorted(SortDirection::None),
               std::vector<std::string>({"10", "b", "", "9", "Ábaco", "1,5", "007", " 3 ", "abc",
@@ -167,8 +168,9 @@ TEST_F(RowOrderTest, ManyValuesSortAsTheCollatorSaysAndStayStable) {
         for (size_t i = 1; i < rows.size(); ++i) {
             const std::string_view a = fTable.value(rows[i - 1], 0);
             const std::string_view b = fTable.value(rows[i], 0);
-            const std::optional<double> na = SheetNumber(a);
-            const std::optional<double> nb = SheetNumber(b);
+            const DecimalMark mark = fTable.fields()[0].decimalMark;
+            const std::optional<double> na = SheetNumber(a, mark);
+            const std::optional<double> nb = SheetNumber(b, mark);
             int order;
             if (na && nb)
                 order = *na < *nb ? -1 : *na > *nb ? 1 : 0;
@@ -332,22 +334,27 @@ TEST_F(RowOrderTest, DistinctValuesInSortOrderUpToTheLimit) {
     EXPECT_EQ(ValuesInOrder(fTable, fOrder), std::vector<std::string>({"Ábaco"}));
 }
 
-TEST(SheetNumber, FollowsTheWorkbooksNumberCells) {
+TEST(SheetNumber, FollowsTheWorkbooksNumberCellsWithTheColumnsMark) {
+    using enum DecimalMark;
     const struct {
         const char* value;
+        DecimalMark mark;
         std::optional<double> number;
-    } cases[] = {{"12", 12},
-                 {" -3,5 ", -3.5},
-                 {"+0.25", 0.25},
-                 {"007", std::nullopt},
-                 {"", std::nullopt},
-                 {"1.234,5", std::nullopt},
-                 {"12/03/2024", std::nullopt},
-                 {"1234567890123456", std::nullopt},
-                 {"abc", std::nullopt}};
+    } cases[] = {{"12", dmComma, 12},
+                 {" -3,5 ", dmComma, -3.5},
+                 {"+0.25", dmPoint, 0.25},
+                 {"1.000", dmComma, 1000},
+                 {"1.000", dmPoint, 1},
+                 {"1.234,5", dmComma, 1234.5},
+                 {"1.234,5", dmPoint, std::nullopt},
+                 {"007", dmComma, std::nullopt},
+                 {"", dmComma, std::nullopt},
+                 {"12/03/2024", dmComma, std::nullopt},
+                 {"1234567890123456", dmPoint, std::nullopt},
+                 {"abc", dmPoint, std::nullopt}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
-        EXPECT_EQ(SheetNumber(c.value), c.number);
+        EXPECT_EQ(SheetNumber(c.value, c.mark), c.number);
     }
 }
 
