@@ -1,6 +1,7 @@
 #include "conversion/fMain.h"
 #include "environment/ekEntornoFunc.h"
 #include "environment/ekEntornoVar.h"
+#include "platform/ApplicationGui.h"
 #include "platform/Error.h"
 #include "platform/MessageBoxesGui.h"
 #include "platform/Translations.h"
@@ -9,7 +10,6 @@
 #include "windows/ProductArt.h"
 #include "windows/fSplash.h"
 
-#include <QApplication>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -17,7 +17,7 @@
 using namespace tabulix;
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    platform::TApplication app(argc, argv);
 
     platform::InstallSpanishTranslations();
 

@@ -7,9 +7,12 @@ and doubled quotation marks, empty fields. Most lines are UTF-8; about one line
 in twenty is written in Windows-1252 (accents as single bytes), as files that
 passed through old programs are. Lines end in CR LF.
 
-Usage: gen_csv.py OUTPUT [SIZE_MB] [--seed N]
+Usage: gen_csv.py OUTPUT [SIZE_MB] [--seed N] [--rows N] [--columns LIST]
 SIZE_MB is in millions of bytes (default 120); the file ends at the first line
-end past that size.
+end past that size, or after --rows data lines when given. --columns keeps only
+the named columns (their 0-based numbers, comma-separated, in header order); the
+values drawn are the same, so a column holds the same data whichever others are
+kept.
 """
 
 import argparse
@@ -91,7 +94,7 @@ def field(text):
     return text
 
 
-def make_row(rnd):
+def make_row(rnd, columns=None):
     year = rnd.choice((2022, 2023, 2024))
     date = f"{rnd.randint(1, 28):02d}/{rnd.randint(1, 12):02d}/{year}"
     code = f"ART-{rnd.randint(0, 999999):06d}"
@@ -122,6 +125,8 @@ def make_row(rnd):
         f"{price:.2f}", discount, field(amount_text), field(client), town, province,
         field(note),
     ]
+    if columns is not None:
+        fields = [fields[i] for i in columns]
     return ",".join(fields)
 
 
@@ -130,9 +135,17 @@ def main():
     parser.add_argument("output")
     parser.add_argument("size_mb", nargs="?", type=float, default=120.0)
     parser.add_argument("--seed", type=int, default=20240611)
+    parser.add_argument("--rows", type=int, default=None)
+    parser.add_argument("--columns", default=None)
     args = parser.parse_args()
     if args.size_mb <= 0:
         parser.error("SIZE_MB must be positive")
+    columns = None
+    if args.columns is not None:
+        columns = [int(c) for c in args.columns.split(",")]
+        if not columns or any(c < 0 or c >= len(HEADER) for c in columns):
+            parser.error(f"--columns takes numbers from 0 to {len(HEADER) - 1}")
+    header = HEADER if columns is None else [HEADER[i] for i in columns]
 
     rnd = random.Random(args.seed)
     target = int(args.size_mb * 1_000_000)
@@ -140,11 +153,13 @@ def main():
     chunk = []
     chunk_bytes = 0
     with open(args.output, "wb") as out:
-        line = (",".join(HEADER) + "\r\n").encode("utf-8")
+        line = (",".join(header) + "\r\n").encode("utf-8")
         out.write(line)
         written += len(line)
-        while written < target:
-            text = make_row(rnd) + "\r\n"
+        rows = 0
+        while (written < target) if args.rows is None else (rows < args.rows):
+            rows += 1
+            text = make_row(rnd, columns) + "\r\n"
             # Windows-1252 only where it differs from UTF-8, so each such line
             # really takes the other decoding path.
             if rnd.random() < 0.05 and not text.isascii():

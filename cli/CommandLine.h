@@ -10,7 +10,7 @@ namespace tabulix::cli {
 
 // What the command line asks for.
 struct CommandLine {
-    enum class Action { Convert, Help, Version };
+    enum class Action { Convert, Help, Version, ListColumns };
     Action action = Action::Convert;
     std::optional<QString> configPath; // default: Config.ini beside the program
     ConversionJob job;
@@ -18,8 +18,10 @@ struct CommandLine {
     bool quiet = false;
 };
 
-// Parses the arguments after the program's name. Throws UsageError with a Spanish
-// message for anything it cannot take.
+// Parses the arguments after the program's name: options, a value glued to a short
+// option ("-s;") or joined to a long one with "=", and at most one CSV file named
+// without -i. Throws UsageError with a Spanish message for anything it cannot take,
+// and for no arguments at all.
 CommandLine ParseCommandLine(const QStringList& arguments);
 
 struct UsageError {

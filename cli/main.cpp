@@ -6,11 +6,11 @@
 #include "platform/Error.h"
 #include "platform/IniFile.h"
 #include "platform/Shell.h"
+#include "platform/SpanishText.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -23,6 +23,8 @@ namespace {
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+// How long the desktop's opener gets to say that nothing can open the workbook.
+constexpr int kOpenVerdictMs = 3000;
 
 std::atomic<bool> gInterrupted{false};
 
@@ -50,11 +52,36 @@ QString DefaultConfigPath() {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Config.ini"));
 }
 
-int Convert(const cli::CommandLine& command) {
+platform::TIniFile OpenConfig(const cli::CommandLine& command) {
     const QString configPath = command.configPath.value_or(DefaultConfigPath());
+    if (command.configPath && QFileInfo(configPath).isDir())
+        throw Error(
+            QStringLiteral("«%1» es una carpeta, no un fichero de configuración.").arg(configPath));
     if (command.configPath && !QFileInfo(configPath).isFile())
         throw Error(QStringLiteral("No existe el fichero de configuración «%1».").arg(configPath));
-    platform::TIniFile config(configPath);
+    return platform::TIniFile(configPath);
+}
+
+// The header's columns, one a line: position, whether the conversion would take
+// it as things stand, and the name.
+int ListColumns(const cli::CommandLine& command) {
+    platform::TIniFile config = OpenConfig(command);
+    const ConversionSettings settings(config);
+    const CsvColumnChoice choice = ChooseCsvColumns(command.job, settings);
+    std::vector<bool> ticked(size_t(choice.captions.size()), false);
+    for (const int column : choice.chosen)
+        ticked[size_t(column)] = true;
+    Print(stdout, QStringLiteral("Columnas de «%1» ([x]: se convertiría):").arg(choice.csvPath));
+    for (qsizetype i = 0; i < choice.captions.size(); ++i)
+        Print(stdout, QStringLiteral("%1[%2] %3")
+                          .arg(QStringLiteral("#%1").arg(i + 1), -6)
+                          .arg(QChar(ticked[size_t(i)] ? u'x' : u' '))
+                          .arg(choice.captions[i]));
+    return 0;
+}
+
+int Convert(const cli::CommandLine& command) {
+    platform::TIniFile config = OpenConfig(command);
     const ConversionSettings settings(config);
 
     const bool showProgress = !command.quiet && isatty(fileno(stderr));
@@ -68,17 +95,21 @@ int Convert(const cli::CommandLine& command) {
         });
     }
 
-    const QLocale spanish(QLocale::Spanish, QLocale::Spain);
-    if (outcome.cutCells > 0)
-        Print(stderr, QStringLiteral("Aviso: %1 celdas pasaban de 32.767 caracteres, lo máximo "
-                                     "que admite una celda de Excel, y se han recortado.")
-                          .arg(spanish.toString(outcome.cutCells)));
+    // Warnings are shown also with -q: they tell of data the workbook does not hold as meant.
+    const QString warnings = DescribeWarnings(outcome.warnings, WarningAudience::waConverter);
+    if (!warnings.isEmpty())
+        for (const QString& line : warnings.split(u'\n'))
+            Print(stderr, QStringLiteral("Aviso: ") + line);
     if (!command.quiet)
-        Print(stderr, QStringLiteral("Libro escrito: %1 (%2 filas de datos).")
-                          .arg(outcome.outputPath, spanish.toString(outcome.dataRows)));
-    if (command.open && !platform::OpenDocument(outcome.outputPath))
-        Print(stderr, QStringLiteral("Aviso: el libro se ha escrito, pero no se ha podido abrir "
-                                     "con la aplicación predeterminada."));
+        Print(stderr, QStringLiteral("Libro escrito: %1 (%2 de datos).")
+                          .arg(outcome.outputPath,
+                               platform::Counted(outcome.dataRows, QStringLiteral("fila"),
+                                                 QStringLiteral("filas"))));
+    if (command.open && !platform::OpenDocumentQuietly(outcome.outputPath, kOpenVerdictMs))
+        Print(stderr, QStringLiteral("Aviso: el libro se ha escrito, pero no se ha encontrado "
+                                     "ningún programa que lo abra (se ha intentado con "
+                                     "xdg-open). Ábralo usted: %1")
+                          .arg(outcome.outputPath));
     return 0;
 }
 
@@ -109,6 +140,8 @@ int main(int argc, char** argv) {
             return 0;
         case cli::CommandLine::Action::Convert:
             return Convert(command);
+        case cli::CommandLine::Action::ListColumns:
+            return ListColumns(command);
         }
     } catch (const Error& error) {
         Print(stderr, QStringLiteral("tabulix-convert: %1").arg(error.message()));

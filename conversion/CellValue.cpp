@@ -11,6 +11,7 @@ namespace {
 
 // Excel keeps 15 significant digits; it drops any further ones when it reads a number.
 constexpr int kExcelDigits = 15;
+constexpr size_t kGroupDigits = 3;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
@@ -30,30 +31,49 @@ std::string_view TrimBlanks(std::string_view text) {
 // The parts of a decimal number text: sign, integer digits, fraction digits.
 struct DecimalText {
     bool negative = false;
-    std::string_view integer;
+    std::string_view integer; // the digits alone, thousands separators left out
     std::string_view fraction;
+    std::string grouped; // holds the integer digits when they were grouped
 };
 
-// True when text is [+-]digits[(.|,)digits].
-bool SplitDecimal(std::string_view text, DecimalText& parts) {
+size_t SkipDigits(std::string_view text, size_t pos) {
+    while (pos < text.size() && IsDigit(text[pos]))
+        ++pos;
+    return pos;
+}
+
+// True when text is [+-]integer[mark digits], the integer part plain digits or
+// grouped in threes by the other mark, with a digit on at least one side of the mark.
+bool SplitDecimal(std::string_view text, DecimalMark mark, DecimalText& parts) {
+    const char decimal = static_cast<char>(mark);
+    const char thousands = mark == DecimalMark::dmComma ? '.' : ',';
     size_t pos = 0;
     if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
         parts.negative = text[pos] == '-';
         ++pos;
     }
     const size_t integerStart = pos;
-    while (pos < text.size() && IsDigit(text[pos]))
-        ++pos;
+    pos = SkipDigits(text, pos);
     parts.integer = text.substr(integerStart, pos - integerStart);
-    if (parts.integer.empty())
-        return false;
+    if (pos < text.size() && text[pos] == thousands) {
+        if (parts.integer.empty() || parts.integer.size() > kGroupDigits)
+            return false;
+        parts.grouped.assign(parts.integer);
+        while (pos < text.size() && text[pos] == thousands) {
+            const size_t groupStart = pos + 1;
+            pos = SkipDigits(text, groupStart);
+            if (pos - groupStart != kGroupDigits)
+                return false;
+            parts.grouped.append(text.substr(groupStart, kGroupDigits));
+        }
+        parts.integer = parts.grouped;
+    }
     if (pos == text.size())
-        return true;
-    if (text[pos] != '.' && text[pos] != ',')
+        return !parts.integer.empty();
+    if (text[pos] != decimal)
         return false;
     const size_t fractionStart = ++pos;
-    while (pos < text.size() && IsDigit(text[pos]))
-        ++pos;
+    pos = SkipDigits(text, pos);
     parts.fraction = text.substr(fractionStart, pos - fractionStart);
     return !parts.fraction.empty() && pos == text.size();
 }
@@ -64,7 +84,7 @@ double DecimalValue(const DecimalText& parts) {
     // Plain numbers fit the local buffer; only long digit runs kept as text need more.
     char local[32];
     std::string heap;
-    const size_t length = parts.integer.size() + parts.fraction.size() + 1;
+    const size_t length = parts.integer.size() + parts.fraction.size() + 2;
     char* digits = local;
     if (length > sizeof local) {
         heap.resize(length);
@@ -77,6 +97,8 @@ double DecimalValue(const DecimalText& parts) {
             ++significant;
         digits[size++] = significant > kExcelDigits ? '0' : digit;
     };
+    if (parts.integer.empty())
+        digits[size++] = '0'; // ",5"
     for (char digit : parts.integer)
         append(digit);
     if (!parts.fraction.empty()) {
@@ -92,13 +114,20 @@ double DecimalValue(const DecimalText& parts) {
     return (parts.negative ? -value : value) + 0.0;
 }
 
+bool HasMark(std::string_view text) {
+    for (const char c : text)
+        if (c == '.' || c == ',')
+            return true;
+    return false;
+}
+
 } // namespace
 
-CellValue ClassifyCellValue(std::string_view utf8) {
+CellValue ClassifyCellValue(std::string_view utf8, DecimalMark mark) {
     if (utf8.empty())
         return {};
     DecimalText parts;
-    if (!SplitDecimal(TrimBlanks(utf8), parts))
+    if (!SplitDecimal(TrimBlanks(utf8), mark, parts))
         return {CellKind::ckText, std::numeric_limits<double>::quiet_NaN()};
     const bool leadingZero = parts.integer.size() > 1 && parts.integer.front() == '0';
     const bool tooManyDigits = parts.integer.size() + parts.fraction.size() > kExcelDigits;
@@ -106,6 +135,17 @@ CellValue ClassifyCellValue(std::string_view utf8) {
     if (leadingZero || tooManyDigits)
         return {CellKind::ckText, value};
     return {CellKind::ckNumber, value};
+}
+
+DecimalEvidence DecimalEvidenceOf(std::string_view utf8) {
+    // Without either mark a value reads the same both ways: the common case, kept cheap.
+    if (!HasMark(utf8))
+        return DecimalEvidence::deNone;
+    const bool comma = ClassifyCellValue(utf8, DecimalMark::dmComma).kind == CellKind::ckNumber;
+    const bool point = ClassifyCellValue(utf8, DecimalMark::dmPoint).kind == CellKind::ckNumber;
+    if (comma == point)
+        return DecimalEvidence::deNone;
+    return comma ? DecimalEvidence::deCommaOnly : DecimalEvidence::dePointOnly;
 }
 
 } // namespace tabulix

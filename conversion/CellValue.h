@@ -6,6 +6,10 @@ namespace tabulix {
 
 enum class CellKind { ckEmpty, ckNumber, ckText };
 
+// The character that separates a number's integer part from its fraction in one
+// column; the other one of the two is that column's thousands separator.
+enum class DecimalMark : char { dmPoint = '.', dmComma = ',' };
+
 // How a value goes into the sheet, as Excel types text put into a cell, minus its
 // data-loss traps: a plain decimal number becomes a number; codes with leading
 // zeros, ids longer than Excel's 15 digits, dates and the like stay text.
@@ -18,10 +22,23 @@ struct CellValue {
 };
 
 // Rules, on the value without surrounding blanks (spaces, tabs): an optional sign
-// + or -, digits, optionally one "." or "," (both the decimal point) followed by
-// digits; at most 15 digits in all; no leading zero before another digit (0, 0.5
-// and -0,25 are numbers; 007 and 00 are not). The empty value is ckEmpty (no cell
-// is written); anything else is ckText and keeps the value exactly, blanks included.
-CellValue ClassifyCellValue(std::string_view utf8);
+// + or -, an integer part, optionally the decimal mark followed by digits; at least
+// one digit before or after the mark (",5" is 0.5 with the comma, "-.25" is -0.25
+// with the point). The integer part is digits, or digits grouped in threes by the
+// other mark after a first group of one to three digits (with the comma: 1.000 is
+// 1000, 12.345.678 and 1.234,56 are numbers; 1.5, 5.10 and 1.2345 are not). At most
+// 15 digits in all; no leading zero before another digit (0, 0,5 and -0,25 are
+// numbers; 007, 00 and 0.500 with the comma are not). The empty value is ckEmpty
+// (no cell is written); anything else is ckText and keeps the value exactly, blanks
+// included.
+CellValue ClassifyCellValue(std::string_view utf8, DecimalMark mark);
+
+// Which marks can read a value as a number: the evidence for a column's mark.
+enum class DecimalEvidence {
+    deNone,      // no number, or the same number with either mark (12, 1.000, 1,500)
+    deCommaOnly, // a number only with the comma as the mark (1,5; 1.234,56; ,5)
+    dePointOnly, // a number only with the point as the mark (1.5; 1,234.56)
+};
+DecimalEvidence DecimalEvidenceOf(std::string_view utf8);
 
 } // namespace tabulix

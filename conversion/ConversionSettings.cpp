@@ -3,6 +3,8 @@
 #include "conversion/CsvSplit.h"
 #include "platform/Error.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 
 #include <cmath>
@@ -14,6 +16,7 @@ namespace {
 const QString kFichero = QStringLiteral("Fichero");
 const QString kRuta = QStringLiteral("Ruta");
 const QString kSeparador = QStringLiteral("Separador");
+const QString kSeparadorDecimal = QStringLiteral("SeparadorDecimal");
 const QString kColumnas = QStringLiteral("Columnas");
 const QString kSumatorios = QStringLiteral("Sumatorios");
 
@@ -25,6 +28,20 @@ bool NeedsQuoting(const QString& name) {
     // a lone empty name would read back as no name at all.
     return name.isEmpty() || name.contains(u',') || name.contains(u'"') || name.front().isSpace() ||
            name.back().isSpace();
+}
+
+bool IsBlank(QChar c) {
+    return c == u' ' || c == u'\t';
+}
+
+QString WithoutBlanks(QStringView text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && IsBlank(text[begin]))
+        ++begin;
+    while (end > begin && IsBlank(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin).toString();
 }
 
 } // namespace
@@ -59,8 +76,46 @@ QString JoinSumColumns(const QStringList& columns) {
 QStringList SplitSumColumns(const QString& stored) {
     if (stored.isEmpty())
         return {};
-    // Lists are always written with ",", whatever separator the CSV file uses.
-    return SplitCsvLine(stored, U',');
+    // Lists are always written with ",", whatever separator the CSV file uses. Names
+    // are quoted as in a CSV line; blanks outside the quotes are no part of a name,
+    // so a hand-written "Copias, Total" names Total.
+    QStringList names;
+    const qsizetype size = stored.size();
+    qsizetype at = 0;
+    for (;;) {
+        while (at < size && IsBlank(stored[at]))
+            ++at;
+        QString name;
+        if (at < size && stored[at] == u'"') {
+            ++at;
+            for (;;) {
+                const qsizetype mark = stored.indexOf(u'"', at);
+                if (mark < 0) { // unclosed: the rest of the list
+                    name += QStringView(stored).mid(at);
+                    at = size;
+                    break;
+                }
+                name += QStringView(stored).mid(at, mark - at);
+                at = mark + 1;
+                if (at < size && stored[at] == u'"') {
+                    name += u'"';
+                    ++at;
+                    continue;
+                }
+                break;
+            }
+        }
+        // Plain text up to the next comma (also text after a closing mark).
+        qsizetype comma = stored.indexOf(u',', at);
+        if (comma < 0)
+            comma = size;
+        name += WithoutBlanks(QStringView(stored).mid(at, comma - at));
+        names.append(name);
+        if (comma >= size)
+            break;
+        at = comma + 1;
+    }
+    return names;
 }
 
 QString ConversionSettings::ReadPath() const {
@@ -69,6 +124,23 @@ QString ConversionSettings::ReadPath() const {
 
 QString ConversionSettings::ReadSeparator() const {
     return fConfig.ReadString(kFichero, kSeparador, QStringLiteral(","));
+}
+
+QString ConversionSettings::ReadCsvPath() const {
+    const QString path = ReadPath().trimmed();
+    if (path.isEmpty() || QDir::isAbsolutePath(path))
+        return path;
+    return QDir::cleanPath(QFileInfo(fConfig.fileName()).absoluteDir().filePath(path));
+}
+
+DecimalMarkRule ConversionSettings::ReadDecimalMarkRule() const {
+    const QString text = fConfig.ReadString(kFichero, kSeparadorDecimal, QStringLiteral("auto"));
+    try {
+        return {ParseDecimalMarkText(text), SystemDecimalMark()};
+    } catch (const Error& error) {
+        throw Error(QStringLiteral("%1 (clave %2 de la sección [%3] de «%4»)")
+                        .arg(error.message(), kSeparadorDecimal, kFichero, fConfig.fileName()));
+    }
 }
 
 void ConversionSettings::WritePath(const QString& path) {

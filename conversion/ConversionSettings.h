@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversion/DecimalMarks.h"
 #include "platform/IniFile.h"
 
 #include <QList>
@@ -9,14 +10,22 @@
 namespace tabulix {
 
 // The conversion choices remembered in Config.ini, in its sections "Fichero"
-// (keys "Ruta", "Separador"), "Columnas" (one key per column name, "True" or
+// (keys "Ruta", "Separador", "SeparadorDecimal"), "Columnas" (one key per column name, "True" or
 // "False") and "Sumatorios" (one key per sum, its column names joined with ",").
 class ConversionSettings {
 public:
     explicit ConversionSettings(platform::TIniFile& config) : fConfig(config) {}
+    const QString& fileName() const { return fConfig.fileName(); }
 
     QString ReadPath() const;      // default empty
     QString ReadSeparator() const; // default ","
+    // The CSV file to open: "Ruta" without blanks around it, a relative path taken
+    // from Config.ini's folder (not from the current folder, which may be anything).
+    QString ReadCsvPath() const;
+    // "SeparadorDecimal": "auto" (the default) finds each column's mark, falling
+    // back to the user's locale; "," or "." forces one for every column. Throws
+    // tabulix::Error naming the key for any other value.
+    DecimalMarkRule ReadDecimalMarkRule() const;
     void WritePath(const QString& path);
     void WriteSeparator(const QString& separator);
 
@@ -44,7 +53,8 @@ private:
 bool IniTextToBool(const QString& text, bool def);
 
 // A sum's column list as stored: names joined with ","; a name holding "," or a
-// double quote is CSV-quoted so that it reads back whole. Reading splits with ",".
+// double quote, or blanks at either end, is CSV-quoted so that it reads back whole.
+// Reading splits with "," and drops the blanks around names outside quotes.
 QString JoinSumColumns(const QStringList& columns);
 QStringList SplitSumColumns(const QString& stored);
 

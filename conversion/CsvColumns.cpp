@@ -1,7 +1,6 @@
 #include "conversion/CsvColumns.h"
 
-#include "conversion/CsvSplit.h"
-#include "platform/TextFileReader.h"
+#include "conversion/CsvRecords.h"
 
 #include <QFileInfo>
 
@@ -16,15 +15,55 @@ QString CsvFileName(const QString& fileBoxText) {
 }
 
 QStringList ReadCsvHeader(const QString& path, char32_t separator) {
-    platform::TextFileReader reader(path);
-    std::string_view line;
-    if (!reader.readLine(line))
-        return {};
-    CsvSplitter splitter(separator);
+    CsvRecords records(path, separator);
     QStringList captions;
-    for (const std::string_view field : splitter.split(line))
-        captions.append(FieldText(field));
+    if (records.next())
+        for (const std::string_view field : records.fields())
+            captions.append(FieldText(field));
     return captions;
+}
+
+namespace {
+
+// Data rows looked at besides the header: enough to tell a pattern from chance.
+constexpr int kRowsForSeparator = 10;
+constexpr char32_t kLikelySeparators[] = {U';', U'\t', U'|', U','};
+
+// Whether the header and the first rows all split into the same number (two or
+// more) of fields with this separator; that number, or 0.
+int SteadyFieldCount(const QString& path, char32_t separator) {
+    CsvRecords records(path, separator);
+    if (!records.next())
+        return 0;
+    const size_t columns = records.fields().size();
+    if (columns < 2)
+        return 0;
+    int rows = 0;
+    while (rows < kRowsForSeparator && records.next()) {
+        if (records.text().find_first_not_of(" \t") == std::string_view::npos)
+            continue;
+        if (records.fields().size() != columns)
+            return 0;
+        ++rows;
+    }
+    return int(columns);
+}
+
+} // namespace
+
+std::optional<SeparatorHint> FindLikelySeparator(const QString& path, char32_t separator) {
+    {
+        CsvRecords records(path, separator);
+        if (!records.next() || records.fields().size() != 1)
+            return std::nullopt;
+    }
+    for (const char32_t candidate : kLikelySeparators) {
+        if (candidate == separator)
+            continue;
+        if (const int columns = SteadyFieldCount(path, candidate); columns > 0)
+            return SeparatorHint{separator, candidate, columns};
+    }
+    return std::nullopt;
 }
 
 bool ColumnList::anyTicked() const {

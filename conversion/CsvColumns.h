@@ -1,10 +1,12 @@
 #pragma once
 
 #include "conversion/ConversionSettings.h"
+#include "conversion/DataWarnings.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace tabulix {
 
@@ -18,6 +20,11 @@ QString CsvFileName(const QString& fileBoxText);
 // exactly as split (blanks, duplicates and empty names kept). An empty file has
 // no columns. Throws tabulix::Error when the file cannot be read.
 QStringList ReadCsvHeader(const QString& path, char32_t separator);
+
+// When the header is a single column with this separator while ";", TAB, "|" or ","
+// splits it and its first rows into the same number of columns: that separator.
+// Throws tabulix::Error when the file cannot be read.
+std::optional<SeparatorHint> FindLikelySeparator(const QString& path, char32_t separator);
 
 // The header's columns with their ticks, item i and tick i naming the same column.
 struct ColumnList {

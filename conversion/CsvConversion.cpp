@@ -1,6 +1,7 @@
 #include "conversion/CsvConversion.h"
 
 #include "conversion/CsvColumns.h"
+#include "conversion/CsvDataRows.h"
 #include "conversion/CsvSplit.h"
 #include "conversion/DataTable.h"
 #include "conversion/RowSources.h"
@@ -9,47 +10,96 @@
 #include "conversion/WorkbookWriter.h"
 #include "platform/Error.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMultiHash>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace tabulix {
 
 namespace {
 
+// Names listed in a message about an unknown column: enough to spot a typo.
+constexpr qsizetype kListedNames = 40;
+
+QString Quoted(const QString& text) {
+    return QStringLiteral("«%1»").arg(text);
+}
+
 QString ChosenCsvPath(const ConversionJob& job, const ConversionSettings& settings) {
-    const QString path = CsvFileName(job.csvPath.value_or(settings.ReadPath()));
+    const QString path = job.csvPath ? CsvFileName(*job.csvPath) : settings.ReadCsvPath();
     if (path.isEmpty())
         throw Error(QStringLiteral("No se ha indicado el fichero CSV que convertir."));
+    if (QFileInfo(path).isDir())
+        throw Error(QStringLiteral("«%1» es una carpeta, no un fichero CSV.").arg(path));
     if (FileNotFound(path))
         throw Error(QStringLiteral("No existe el fichero CSV «%1».").arg(path));
     return path;
 }
 
-// Names are compared as Config.ini compares its keys, without letter case; a name
-// the header holds twice ticks both columns, as a remembered tick would.
-QList<bool> TicksOfNamedColumns(const QStringList& captions, const QStringList& names) {
-    // Header positions by name as Config.ini compares keys; a name may stand twice.
-    QMultiHash<QString, qsizetype> positions;
-    for (qsizetype i = 0; i < captions.size(); ++i)
-        positions.insert(platform::TIniFile::ComparableName(captions[i]), i);
-    QList<bool> ticks(captions.size(), false);
-    for (const QString& name : names) {
-        const QList<qsizetype> found = positions.values(platform::TIniFile::ComparableName(name));
-        if (found.isEmpty())
-            throw Error(QStringLiteral("El fichero CSV no tiene ninguna columna «%1».").arg(name));
-        for (const qsizetype i : found)
-            ticks[i] = true;
-    }
-    return ticks;
+QString ListOfNames(const QStringList& captions) {
+    QStringList names;
+    for (qsizetype i = 0; i < captions.size() && i < kListedNames; ++i)
+        names.append(QStringLiteral("#%1 %2").arg(i + 1).arg(Quoted(captions[i])));
+    if (captions.size() > kListedNames)
+        names.append(QStringLiteral("y %1 más").arg(captions.size() - kListedNames));
+    return names.join(QStringLiteral(", "));
 }
 
-QList<bool> ChosenTicks(const ConversionJob& job, const ConversionSettings& settings,
-                        const QStringList& captions) {
-    if (job.allColumns)
-        return QList<bool>(captions.size(), true);
+// Names are compared as Config.ini compares its keys, without letter case; a name
+// the header holds twice chooses both columns, as a remembered tick would. "#3"
+// names the third column when no column is called so.
+std::vector<int> NamedColumns(const QStringList& captions, const QStringList& names) {
+    QMultiHash<QString, int> positions;
+    for (qsizetype i = 0; i < captions.size(); ++i)
+        positions.insert(platform::TIniFile::ComparableName(captions[i]), int(i));
+    static const QRegularExpression kPosition(QStringLiteral("^#([0-9]+)$"));
+    std::vector<int> chosen;
+    std::vector<bool> taken(size_t(captions.size()), false);
+    for (const QString& name : names) {
+        QList<int> found = positions.values(platform::TIniFile::ComparableName(name));
+        std::sort(found.begin(), found.end());
+        if (found.isEmpty()) {
+            const QRegularExpressionMatch position = kPosition.match(name.trimmed());
+            bool ok = false;
+            const qsizetype number = position.hasMatch() ? position.captured(1).toLongLong(&ok) : 0;
+            if (ok && number >= 1 && number <= captions.size())
+                found.append(int(number - 1));
+            else if (position.hasMatch())
+                throw Error(QStringLiteral("No hay columna %1: el fichero CSV tiene %2.")
+                                .arg(name.trimmed())
+                                .arg(captions.size() == 1
+                                         ? QStringLiteral("una sola columna")
+                                         : QStringLiteral("%1 columnas").arg(captions.size())));
+        }
+        if (found.isEmpty())
+            throw Error(QStringLiteral("El fichero CSV no tiene ninguna columna %1. Sus columnas "
+                                       "son: %2.")
+                            .arg(Quoted(name), ListOfNames(captions)));
+        for (const int column : found) {
+            if (taken[size_t(column)])
+                throw Error(QStringLiteral("La columna %1 se ha elegido dos veces en --columns.")
+                                .arg(Quoted(captions[column])));
+            taken[size_t(column)] = true;
+            chosen.push_back(column);
+        }
+    }
+    return chosen;
+}
+
+std::vector<int> ChosenColumns(const ConversionJob& job, const ConversionSettings& settings,
+                               const QStringList& captions) {
     if (job.columns)
-        return TicksOfNamedColumns(captions, *job.columns);
-    return settings.ReadTicks(captions);
+        return NamedColumns(captions, *job.columns);
+    std::vector<int> chosen;
+    const QList<bool> ticks =
+        job.allColumns ? QList<bool>(captions.size(), true) : settings.ReadTicks(captions);
+    for (qsizetype i = 0; i < ticks.size(); ++i)
+        if (ticks[i])
+            chosen.push_back(int(i));
+    return chosen;
 }
 
 // The same path, or an existing output that is the CSV reached through a symbolic
@@ -63,11 +113,41 @@ bool IsTheCsvFile(const QString& output, const QString& csvPath) {
 }
 
 QString ChosenOutputPath(const ConversionJob& job, const QString& csvPath) {
-    const QString output = job.outputPath.value_or(DefaultWorkbookPath(csvPath));
+    QString output = job.outputPath.value_or(DefaultWorkbookPath(csvPath));
+    if (job.outputPath && QFileInfo(output).isDir())
+        output =
+            QDir(output).filePath(QFileInfo(csvPath).completeBaseName() + QStringLiteral(".xlsx"));
     if (IsTheCsvFile(output, csvPath))
         throw Error(QStringLiteral("El libro de Excel no puede sustituir al fichero CSV «%1».")
                         .arg(csvPath));
     return output;
+}
+
+// The fields the window's table would have, so sums find the same columns; a
+// clash is told in the converter's words, with its way out.
+std::vector<DataField> SheetFields(const QStringList& sheetCaptions,
+                                   const std::vector<int>& chosen) {
+    try {
+        return DefineFields(sheetCaptions);
+    } catch (const FieldNameError& error) {
+        if (error.kind == FieldNameError::Kind::fkNoName)
+            throw Error(QStringLiteral("La columna #%1 no tiene nombre en la cabecera del fichero "
+                                       "y no se puede convertir. Elija las columnas con "
+                                       "--columns sin ella.")
+                            .arg(chosen[size_t(error.column)] + 1));
+        throw Error(QStringLiteral("Las columnas %1 y %2 no se pueden convertir juntas: las dos "
+                                   "dan el nombre de campo «%3», por el que los sumatorios "
+                                   "nombran las columnas. Elija las columnas con --columns "
+                                   "dejando fuera una de las dos (se pueden nombrar por su "
+                                   "posición, como #1).")
+                        .arg(Quoted(error.first), Quoted(error.second), error.fieldName));
+    }
+}
+
+DecimalMarkRule ChosenDecimalMarks(const ConversionJob& job, const ConversionSettings& settings) {
+    if (job.decimalText)
+        return {ParseDecimalMarkText(*job.decimalText), SystemDecimalMark()};
+    return settings.ReadDecimalMarkRule();
 }
 
 } // namespace
@@ -79,30 +159,69 @@ QString DefaultWorkbookPath(const QString& csvPath) {
     return folder + csv.completeBaseName() + QStringLiteral(".xlsx");
 }
 
-ConversionOutcome ConvertCsv(const ConversionJob& job, const ConversionSettings& settings,
-                             const std::function<void(double)>& progress) {
-    const QString csvPath = ChosenCsvPath(job, settings);
+CsvColumnChoice ChooseCsvColumns(const ConversionJob& job, const ConversionSettings& settings) {
+    CsvColumnChoice choice;
+    choice.csvPath = ChosenCsvPath(job, settings);
     const char32_t separator =
         CsvSeparatorFromText(job.separatorText.value_or(settings.ReadSeparator()));
-    const QStringList captions = ReadCsvHeader(csvPath, separator);
-    const QList<bool> ticks = ChosenTicks(job, settings, captions);
+    choice.captions = ReadCsvHeader(choice.csvPath, separator);
+    if (choice.captions.isEmpty()) {
+        if (QFileInfo(choice.csvPath).size() == 0)
+            throw Error(QStringLiteral("No hay nada que convertir: el fichero CSV «%1» está "
+                                       "vacío.")
+                            .arg(choice.csvPath));
+        throw Error(QStringLiteral("No hay nada que convertir: la primera línea del fichero CSV "
+                                   "«%1», la cabecera con los nombres de las columnas, está "
+                                   "vacía.")
+                        .arg(choice.csvPath));
+    }
+    choice.chosen = ChosenColumns(job, settings, choice.captions);
+    return choice;
+}
+
+ConversionOutcome ConvertCsv(const ConversionJob& job, const ConversionSettings& settings,
+                             const std::function<void(double)>& progress) {
+    const CsvColumnChoice choice = ChooseCsvColumns(job, settings);
+    const QString& csvPath = choice.csvPath;
+    if (choice.chosen.empty())
+        throw Error(QStringLiteral("No hay nada que convertir: no se ha elegido ninguna columna "
+                                   "del fichero (ninguna está marcada en la sección [Columnas] "
+                                   "de «%1»). Use --all-columns para convertirlas todas o "
+                                   "--columns para elegirlas.")
+                        .arg(QDir::toNativeSeparators(settings.fileName())));
+    const char32_t separator =
+        CsvSeparatorFromText(job.separatorText.value_or(settings.ReadSeparator()));
+    const DecimalMarkRule markRule = ChosenDecimalMarks(job, settings);
 
     // A header too wide for a sheet is refused before its names are worked out.
-    CheckSheetColumnCount(ticks.count(true) + settings.ReadSumNames().size());
-    // The same fields the window's table would have, so sums find the same columns
-    // and clashing names fail the same way.
-    const std::vector<DataField> fields = DefineFields(captions, ticks);
+    CheckSheetColumnCount(qint64(choice.chosen.size()) + settings.ReadSumNames().size());
+    QStringList sheetCaptions;
+    for (const int column : choice.chosen)
+        sheetCaptions.append(choice.captions[column]);
+    const std::vector<DataField> fields = SheetFields(sheetCaptions, choice.chosen);
     const std::vector<SumColumn> sums = ResolveSums(settings, fields);
-    if (fields.empty() && sums.empty())
-        throw Error(QStringLiteral("No hay nada que convertir: no se ha elegido ninguna columna "
-                                   "del fichero y no hay sumatorios."));
 
     ConversionOutcome outcome;
     outcome.outputPath = ChosenOutputPath(job, csvPath);
-    CsvFileRowSource rows(csvPath, separator, captions, ticks);
+    // The first pass: the row count, so that a file too long for a sheet is refused
+    // before anything is written, and the evidence for each column's decimal mark.
+    const DataRowsScan scan = ScanDataRows(
+        csvPath, separator, FieldsOfSheetColumns(choice.chosen, int(choice.captions.size())),
+        int(choice.chosen.size()), [&progress] {
+            if (progress)
+                progress(0.0);
+        });
+    CheckSheetRowCount(scan.rows);
+    outcome.warnings.separator = FindLikelySeparator(csvPath, separator);
+    outcome.warnings.add(scan.warnings);
+    const std::vector<DecimalMark> marks =
+        scan.votes.resolve(markRule, sheetCaptions, &outcome.warnings.decimalMarks);
+
+    CsvFileRowSource rows(csvPath, separator, choice.captions, choice.chosen, marks, scan.rows);
     const WorkbookReport report = WriteWorkbook(outcome.outputPath, rows, sums, progress);
     outcome.dataRows = report.dataRows;
     outcome.cutCells = report.cutCells;
+    outcome.warnings.add(report.warnings);
     return outcome;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "conversion/ConversionSettings.h"
+#include "conversion/DataWarnings.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace tabulix {
 
@@ -14,19 +16,40 @@ namespace tabulix {
 struct ConversionJob {
     std::optional<QString> csvPath;       // default: "Fichero"/"Ruta"
     std::optional<QString> separatorText; // default: "Fichero"/"Separador"
-    std::optional<QStringList> columns;   // default: the ticks of "Columnas"
+    // Columns by name (without letter case) or by 1-based position written "#3", in
+    // the order they go to the sheet. Default: the ticks of "Columnas", header order.
+    std::optional<QStringList> columns;
     bool allColumns = false;
-    std::optional<QString> outputPath; // default: the CSV's path with extension .xlsx
+    // "auto", "," or "." (see ParseDecimalMarkText). Default: "Fichero"/"SeparadorDecimal".
+    std::optional<QString> decimalText;
+    // A file, or an existing folder that gets the CSV's name with extension .xlsx.
+    // Default: the CSV's path with extension .xlsx.
+    std::optional<QString> outputPath;
 };
 
 struct ConversionOutcome {
     QString outputPath;
     qint64 dataRows = 0;
     qint64 cutCells = 0;
+    DataWarnings warnings; // everything the user should be told, cut cells included
 };
 
+// The CSV file's columns and those the job converts.
+struct CsvColumnChoice {
+    QString csvPath;
+    QStringList captions;    // the header, exactly as split
+    std::vector<int> chosen; // header positions in sheet order
+};
+
+// Reads the header and works out the job's columns. Throws tabulix::Error with a
+// Spanish message for a missing or empty file and for a column the header lacks
+// (listing the columns it has).
+CsvColumnChoice ChooseCsvColumns(const ConversionJob& job, const ConversionSettings& settings);
+
 // Runs the job; throws tabulix::Error with a Spanish message on any failure, in
-// which case no output file is left behind. Config.ini is only read.
+// which case no output file is left behind. Config.ini is only read. The file is
+// read twice: once to count its rows and find each column's decimal mark, once to
+// write the workbook.
 ConversionOutcome ConvertCsv(const ConversionJob& job, const ConversionSettings& settings,
                              const std::function<void(double)>& progress = {});
 

@@ -12,22 +12,23 @@ bool IsBlankLine(std::string_view line) {
                        [](char c) { return static_cast<unsigned char>(c) <= 32; });
 }
 
+// How often a long pass looks whether it has been cancelled.
+constexpr qint64 kRowsPerCancelCheck = 16384;
+
 } // namespace
 
 CsvDataRows::CsvDataRows(const QString& path, char32_t separator, std::vector<int> fieldOfColumn,
                          int fieldCount)
-    : fReader(path), fSplitter(separator), fFieldOfColumn(std::move(fieldOfColumn)),
-      fFieldCount(fieldCount) {
-    std::string_view header;
-    fReader.readLine(header); // the header is never data
+    : fRecords(path, separator), fFieldOfColumn(std::move(fieldOfColumn)), fFieldCount(fieldCount) {
+    if (fRecords.next()) // the header is never data
+        fHeaderFields = int(fRecords.fields().size());
 }
 
 bool CsvDataRows::next(std::vector<std::string_view>& values) {
-    std::string_view line;
-    while (fReader.readLine(line)) {
-        if (IsBlankLine(line))
+    while (fRecords.next()) {
+        if (IsBlankLine(fRecords.text()))
             continue;
-        const std::vector<std::string_view>& fields = fSplitter.split(line);
+        const std::vector<std::string_view>& fields = fRecords.fields();
         values.assign(size_t(fFieldCount), std::string_view());
         const size_t used = std::min(fields.size(), fFieldOfColumn.size());
         // A field past fFieldCount (more ticks than the table has fields) has no
@@ -35,25 +36,22 @@ bool CsvDataRows::next(std::vector<std::string_view>& values) {
         for (size_t i = 0; i < used; ++i)
             if (const int field = fFieldOfColumn[i]; field >= 0 && field < fFieldCount)
                 values[size_t(field)] = fields[i];
+        // Trailing separators add empty fields, which lose nothing.
+        if (fields.size() > size_t(fHeaderFields) &&
+            std::any_of(fields.begin() + fHeaderFields, fields.end(),
+                        [](std::string_view field) { return !field.empty(); })) {
+            if (fLongLines++ == 0)
+                fFirstLongLine = fRecords.lineNumber();
+        }
         return true;
     }
     return false;
 }
 
-qint64 CsvDataRows::CountRows(const QString& path) {
-    platform::TextFileReader reader(path);
-    std::string_view line;
-    reader.readLine(line); // the header
-    qint64 rows = 0;
-    while (reader.readLine(line))
-        if (!IsBlankLine(line))
-            ++rows;
-    return rows;
-}
-
-double CsvDataRows::progress() const {
-    const qint64 size = fReader.fileSize();
-    return size > 0 ? std::min(1.0, double(fReader.bytesConsumed()) / double(size)) : 1.0;
+void CsvDataRows::addWarnings(DataWarnings& warnings) const {
+    warnings.longLines = fLongLines;
+    warnings.firstLongLine = fFirstLongLine;
+    warnings.headerFields = fHeaderFields;
 }
 
 std::vector<int> FieldsOfTickedColumns(const QList<bool>& ticks) {
@@ -63,6 +61,31 @@ std::vector<int> FieldsOfTickedColumns(const QList<bool>& ticks) {
     for (const bool ticked : ticks)
         fieldOfColumn.push_back(ticked ? next++ : -1);
     return fieldOfColumn;
+}
+
+std::vector<int> FieldsOfSheetColumns(const std::vector<int>& sheetColumns, int headerFields) {
+    std::vector<int> fieldOfColumn(size_t(std::max(headerFields, 0)), -1);
+    for (size_t field = 0; field < sheetColumns.size(); ++field)
+        if (const int column = sheetColumns[field]; column >= 0 && column < headerFields)
+            fieldOfColumn[size_t(column)] = int(field);
+    return fieldOfColumn;
+}
+
+DataRowsScan ScanDataRows(const QString& path, char32_t separator,
+                          const std::vector<int>& fieldOfColumn, int fieldCount,
+                          const std::function<void()>& checkCancel) {
+    DataRowsScan scan;
+    scan.votes = DecimalMarkVotes(size_t(fieldCount));
+    CsvDataRows rows(path, separator, fieldOfColumn, fieldCount);
+    std::vector<std::string_view> values;
+    while (rows.next(values)) {
+        for (size_t field = 0; field < values.size(); ++field)
+            scan.votes.note(field, values[field]);
+        if (++scan.rows % kRowsPerCancelCheck == 0 && checkCancel)
+            checkCancel();
+    }
+    rows.addWarnings(scan.warnings);
+    return scan;
 }
 
 } // namespace tabulix

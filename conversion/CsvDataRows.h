@@ -1,18 +1,22 @@
 #pragma once
 
-#include "conversion/CsvSplit.h"
-#include "platform/TextFileReader.h"
+#include "conversion/CsvRecords.h"
+#include "conversion/DataWarnings.h"
+#include "conversion/DecimalMarks.h"
 
+#include <QList>
 #include <QString>
+#include <functional>
 #include <string_view>
 #include <vector>
 
 namespace tabulix {
 
-// The data lines of a CSV file as rows of the table's fields: the header line is
-// skipped, lines that are blank (only characters 0 to 32) are skipped, and each
+// The data records of a CSV file as rows of the table's fields: the header record
+// is skipped, records that are blank (only characters 0 to 32) are skipped, and each
 // header position whose column is imported gives the value of its field; a short
-// line leaves the remaining fields empty and values past the header are ignored.
+// record leaves the remaining fields empty and values past the header are ignored
+// (and counted, when any of them holds something).
 class CsvDataRows {
 public:
     // fieldOfColumn[i] is the field that header position i fills, or -1; a field
@@ -23,19 +27,40 @@ public:
     // The next row's values, one per field; views valid until the next call.
     bool next(std::vector<std::string_view>& values);
     // Share of the file read so far, 0 to 1.
-    double progress() const;
-    // How many rows next() gives for the file, found by reading it through once.
-    static qint64 CountRows(const QString& path);
+    double progress() const { return fRecords.progress(); }
+
+    // The rows so far with values past the header, and the line of the first.
+    qint64 longLines() const { return fLongLines; }
+    qint64 firstLongLine() const { return fFirstLongLine; }
+    int headerFields() const { return fHeaderFields; }
+    // The long lines so far as warnings.
+    void addWarnings(DataWarnings& warnings) const;
 
 private:
-    platform::TextFileReader fReader;
-    CsvSplitter fSplitter;
+    CsvRecords fRecords;
     std::vector<int> fFieldOfColumn;
     int fFieldCount;
+    int fHeaderFields = 0;
+    qint64 fLongLines = 0;
+    qint64 fFirstLongLine = 0;
 };
 
 // The field each header position fills when the ticked columns are imported in
 // header order: ticked position i fills the next field, unticked ones fill none.
 std::vector<int> FieldsOfTickedColumns(const QList<bool>& ticks);
+// The field each header position fills when the sheet's columns are the header
+// positions sheetColumns, in that order (a position may appear once).
+std::vector<int> FieldsOfSheetColumns(const std::vector<int>& sheetColumns, int headerFields);
+
+// One pass over the data rows before they are converted: how many there are, the
+// decimal-mark evidence of each field, and the long lines.
+struct DataRowsScan {
+    qint64 rows = 0;
+    DecimalMarkVotes votes{0};
+    DataWarnings warnings; // the long lines
+};
+DataRowsScan ScanDataRows(const QString& path, char32_t separator,
+                          const std::vector<int>& fieldOfColumn, int fieldCount,
+                          const std::function<void()>& checkCancel = {});
 
 } // namespace tabulix

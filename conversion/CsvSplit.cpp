@@ -94,6 +94,7 @@ CsvSplitter::CsvSplitter(char32_t separator)
 const std::vector<std::string_view>& CsvSplitter::split(std::string_view line) {
     fFields.clear();
     fScratchUsed = 0;
+    fOpenAtEnd = false;
     if (fSeparatorUtf8.size() == 1) {
         splitOnByte(line, fSeparatorUtf8[0]);
         return fFields;
@@ -161,7 +162,11 @@ std::size_t CsvSplitter::readQuotedField(std::string_view line, std::size_t open
                 fScratchUsed += mark - from;
                 fFields.emplace_back(fScratch.data() + scratchStart, fScratchUsed - scratchStart);
             }
-            return mark < size ? mark + 1 : size;
+            if (mark >= size) {
+                fOpenAtEnd = true;
+                return size;
+            }
+            return mark + 1;
         }
         if (fScratch.size() < size) {
             // Only before the line's first collapsed field, as the collapsed text of
@@ -173,6 +178,24 @@ std::size_t CsvSplitter::readQuotedField(std::string_view line, std::size_t open
         std::memcpy(fScratch.data() + fScratchUsed, text + from, taken);
         fScratchUsed += taken;
         from = mark + 2;
+    }
+}
+
+bool CsvSplitter::quotationOpenAfter(std::string_view line) {
+    // Inside the quotation: pairs of marks stand for one, a single mark closes it.
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t mark = static_cast<std::size_t>(
+            FindByte(line.data() + from, line.data() + line.size(), kQuote) - line.data());
+        if (mark >= line.size())
+            return true;
+        if (mark + 1 < line.size() && line[mark + 1] == kQuote) {
+            from = mark + 2;
+            continue;
+        }
+        // What follows the closing mark splits as a line of its own would.
+        split(line.substr(mark + 1));
+        return fOpenAtEnd;
     }
 }
 

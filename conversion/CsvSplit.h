@@ -31,6 +31,13 @@ public:
     const std::vector<std::string_view>& split(std::string_view line);
     char32_t separator() const { return fSeparator; }
 
+    // True when the last split ended inside a quotation that its line left open.
+    bool endsInOpenQuotation() const { return fOpenAtEnd; }
+    // For the line after one that ended inside a quotation: true when the
+    // quotation, or one opened later on this line, is still open at its end. It
+    // reuses the split's buffers, so the last split's fields are gone afterwards.
+    bool quotationOpenAfter(std::string_view line);
+
 private:
     void splitOnByte(std::string_view line, char separator);
     // Each appends one field starting at start and returns where the field ends.
@@ -47,6 +54,7 @@ private:
     // its first use in a split, so it never moves while views into it are handed out.
     std::string fScratch;
     std::size_t fScratchUsed = 0;
+    bool fOpenAtEnd = false;
 };
 
 // A field's text as a QString. Unlike QString::fromUtf8, a U+FEFF that starts the

@@ -40,16 +40,20 @@ std::vector<DataField> DefineFields(const QStringList& header, const QList<bool>
             continue;
         const QString& caption = header[i];
         if (IsBlankCaption(caption))
-            throw Error(QStringLiteral("La columna %1 marcada no tiene nombre en la cabecera del "
-                                       "fichero y no se puede cargar. Desmárquela.")
-                            .arg(i + 1));
+            throw FieldNameError(QStringLiteral("La columna %1 marcada no tiene nombre en la "
+                                                "cabecera del fichero y no se puede cargar. "
+                                                "Desmárquela.")
+                                     .arg(i + 1),
+                                 FieldNameError::Kind::fkNoName, i, {}, {}, {});
         DataField field{ToFieldName(caption), caption};
         const QString folded = field.name.toCaseFolded();
         if (const auto other = fieldOfName.constFind(folded); other != fieldOfName.cend())
-            throw Error(QStringLiteral("Las columnas %1 y %2 no se pueden cargar a la vez: sus "
-                                       "nombres dan el mismo nombre de campo (%3). Desmarque una "
-                                       "de ellas.")
-                            .arg(Quoted(fields[*other].label), Quoted(caption), field.name));
+            throw FieldNameError(
+                QStringLiteral("Las columnas %1 y %2 no se pueden cargar a la "
+                               "vez: sus nombres dan el mismo nombre de campo "
+                               "(%3). Desmarque una de ellas.")
+                    .arg(Quoted(fields[*other].label), Quoted(caption), field.name),
+                FieldNameError::Kind::fkClash, i, fields[*other].label, caption, field.name);
         fieldOfName.insert(folded, fields.size());
         fields.push_back(std::move(field));
     }
@@ -88,6 +92,11 @@ void DataTable::open(const QStringList& header, const QList<bool>& ticks) {
 
 void DataTable::open(const QStringList& captions) {
     open(captions, QList<bool>(captions.size(), true));
+}
+
+void DataTable::setDecimalMarks(const std::vector<DecimalMark>& marks) {
+    for (size_t i = 0; i < fFields.size() && i < marks.size(); ++i)
+        fFields[i].decimalMark = marks[i];
 }
 
 char* DataTable::reserve(size_t bytes) {

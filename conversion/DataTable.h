@@ -1,5 +1,8 @@
 #pragma once
 
+#include "conversion/CellValue.h"
+#include "platform/Error.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,16 +14,37 @@
 
 namespace tabulix {
 
-// One field of the data table: its name (ToFieldName of the caption) and its
-// display label (the caption exactly as in the header).
+// One field of the data table: its name (ToFieldName of the caption), its
+// display label (the caption exactly as in the header), and the decimal mark its
+// numbers are read with (found when the table is loaded), so that sorting and the
+// workbook take the same values for numbers.
 struct DataField {
     QString name;
     QString label;
+    DecimalMark decimalMark = DecimalMark::dmComma;
+};
+
+// Why fields could not be defined: a ticked column without a name, or two whose
+// field names coincide. The message speaks to the window's user; other callers
+// can say it in their own words from the details.
+class FieldNameError : public Error {
+public:
+    enum class Kind { fkNoName, fkClash };
+    FieldNameError(const QString& message, Kind kind, qsizetype column, QString first,
+                   QString second, QString fieldName)
+        : Error(message), kind(kind), column(column), first(std::move(first)),
+          second(std::move(second)), fieldName(std::move(fieldName)) {}
+
+    Kind kind;
+    qsizetype column; // fkNoName: the 0-based position of the nameless caption
+    QString first;    // fkClash: the two captions and the name they share
+    QString second;
+    QString fieldName;
 };
 
 // The fields for the ticked columns of a header (ticks[i] for header[i]; a column
 // without a tick is unticked), in header order. Throws tabulix::Error with a Spanish
-// message naming the columns involved when a ticked caption has no usable name
+// message naming the columns involved (a FieldNameError) when a ticked caption has no usable name
 // (empty or only blanks; named by its 1-based position in the header) or two field
 // names coincide without regard to case.
 std::vector<DataField> DefineFields(const QStringList& header, const QList<bool>& ticks);
@@ -53,6 +77,8 @@ public:
     bool isOpen() const { return fOpen; }
 
     const std::vector<DataField>& fields() const { return fFields; }
+    // One mark per field, in field order, once the rows are loaded.
+    void setDecimalMarks(const std::vector<DecimalMark>& marks);
     int fieldCount() const { return static_cast<int>(fFields.size()); }
     qint64 rowCount() const { return static_cast<qint64>(fRowStarts.size()); }
 

@@ -1,13 +1,25 @@
 #include "conversion/RowSources.h"
 
-#include "conversion/CsvColumns.h"
-
 namespace tabulix {
 
+namespace {
+
+QStringList CaptionsOf(const QStringList& header, const std::vector<int>& columns) {
+    QStringList captions;
+    for (const int column : columns)
+        captions.append(header.value(column));
+    return captions;
+}
+
+} // namespace
+
 CsvFileRowSource::CsvFileRowSource(const QString& path, char32_t separator,
-                                   const QStringList& captions, const QList<bool>& ticks)
-    : fPath(path), fCaptions(ColumnList{captions, ticks}.tickedCaptions()),
-      fRows(path, separator, FieldsOfTickedColumns(ticks), int(fCaptions.size())) {}
+                                   const QStringList& header, const std::vector<int>& sheetColumns,
+                                   std::vector<DecimalMark> marks, qint64 rowCount)
+    : fCaptions(CaptionsOf(header, sheetColumns)),
+      fRows(path, separator, FieldsOfSheetColumns(sheetColumns, int(header.size())),
+            int(sheetColumns.size())),
+      fMarks(std::move(marks)), fRowCount(rowCount) {}
 
 DataTableRowSource::DataTableRowSource(const DataTable& table, std::vector<qint64> rowOrder,
                                        std::vector<int> columns)
@@ -18,6 +30,13 @@ QStringList DataTableRowSource::captions() const {
     for (const int column : fColumns)
         captions.append(fTable.fields()[size_t(column)].label);
     return captions;
+}
+
+std::vector<DecimalMark> DataTableRowSource::decimalMarks() const {
+    std::vector<DecimalMark> marks;
+    for (const int column : fColumns)
+        marks.push_back(fTable.fields()[size_t(column)].decimalMark);
+    return marks;
 }
 
 bool DataTableRowSource::nextRow(std::vector<std::string_view>& cells) {

@@ -10,22 +10,27 @@
 
 namespace tabulix {
 
-// Rows streamed from the CSV file, for the converter: nothing is held but a line.
+// Rows streamed from the CSV file, for the converter: nothing is held but a record.
+// What a first pass over the file found (ScanDataRows) is handed in: the row count,
+// so that a file too long for a sheet is refused before anything is written, and
+// each column's decimal mark.
 class CsvFileRowSource final : public WorkbookRowSource {
 public:
-    // ticks: one per header column; the ticked ones become the sheet's columns.
-    CsvFileRowSource(const QString& path, char32_t separator, const QStringList& captions,
-                     const QList<bool>& ticks);
+    // sheetColumns: the header positions that become the sheet's columns, in order.
+    CsvFileRowSource(const QString& path, char32_t separator, const QStringList& header,
+                     const std::vector<int>& sheetColumns, std::vector<DecimalMark> marks,
+                     qint64 rowCount);
     QStringList captions() const override { return fCaptions; }
     bool nextRow(std::vector<std::string_view>& cells) override { return fRows.next(cells); }
     double progress() const override { return fRows.progress(); }
-    // Read ahead once: a file too long for a sheet is refused before it is converted.
-    std::optional<qint64> rowCount() const override { return CsvDataRows::CountRows(fPath); }
+    std::optional<qint64> rowCount() const override { return fRowCount; }
+    std::vector<DecimalMark> decimalMarks() const override { return fMarks; }
 
 private:
-    QString fPath;
     QStringList fCaptions;
     CsvDataRows fRows;
+    std::vector<DecimalMark> fMarks;
+    qint64 fRowCount;
 };
 
 // Rows of the loaded table in the grid's display order and with its visible
@@ -39,6 +44,7 @@ public:
     bool nextRow(std::vector<std::string_view>& cells) override;
     double progress() const override;
     std::optional<qint64> rowCount() const override { return qint64(fRowOrder.size()); }
+    std::vector<DecimalMark> decimalMarks() const override;
 
 private:
     const DataTable& fTable;

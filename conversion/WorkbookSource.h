@@ -1,5 +1,7 @@
 #pragma once
 
+#include "conversion/CellValue.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -24,6 +26,9 @@ public:
     // The number of rows, when the source knows it without reading them, so that
     // a sheet too tall for Excel is refused before anything is written.
     virtual std::optional<qint64> rowCount() const { return std::nullopt; }
+    // The decimal mark of each data column, in sheet order, with which its numbers
+    // are read. A source that does not tell (an empty list) reads them with the point.
+    virtual std::vector<DecimalMark> decimalMarks() const { return {}; }
 };
 
 // One sum column: its name (the sheet header) and its terms, each the 0-based index
@@ -31,6 +36,8 @@ public:
 struct SumColumn {
     QString name;
     std::vector<int> terms;
+    // Stored column names that name no data column of the sheet, to be told about.
+    QStringList unknownColumns{};
 };
 
 } // namespace tabulix

@@ -123,9 +123,11 @@ void CheckColumns(int dataColumns, const std::vector<SumColumn>& sums) {
 class SheetFiller {
 public:
     SheetFiller(platform::XlsxWorkbook& workbook, int dataColumns,
-                const std::vector<SumColumn>& sums)
+                const std::vector<SumColumn>& sums, std::vector<DecimalMark> marks)
         : fWorkbook(workbook), fSheet(workbook.sheet()), fDataColumns(dataColumns), fSums(sums),
-          fWidths(dataColumns + int(sums.size())), fValues(size_t(dataColumns)) {
+          fWidths(dataColumns + int(sums.size())), fValues(size_t(dataColumns)),
+          fMarks(std::move(marks)) {
+        fMarks.resize(size_t(dataColumns), DecimalMark::dmPoint);
         fFormulas.reserve(sums.size());
         for (const SumColumn& sum : sums)
             fFormulas.emplace_back(sum.terms);
@@ -147,7 +149,7 @@ public:
         for (int column = 0; column < fDataColumns; ++column) {
             const std::string_view value = cells[size_t(column)];
             CellValue& typed = fValues[size_t(column)];
-            typed = ClassifyCellValue(value);
+            typed = ClassifyCellValue(value, fMarks[size_t(column)]);
             if (typed.kind == CellKind::ckNumber) {
                 batch.addNumber(row, column, typed.number);
                 fWidths.noteNumber(column, typed.number);
@@ -216,7 +218,8 @@ private:
     const std::vector<SumColumn>& fSums;
     std::vector<SumFormula> fFormulas;
     ColumnWidths fWidths;
-    std::vector<CellValue> fValues; // the current row's data cells, typed
+    std::vector<CellValue> fValues;  // the current row's data cells, typed
+    std::vector<DecimalMark> fMarks; // one per data column
     std::string fFormulaText;
     qint64 fCutCells = 0;
 };
@@ -235,9 +238,12 @@ WorkbookReport WriteWorkbook(const QString& outputPath, WorkbookRowSource& sourc
 
     platform::PendingFile output(outputPath);
     WorkbookReport report;
+    for (const SumColumn& sum : sums)
+        if (!sum.unknownColumns.isEmpty() || sum.terms.empty())
+            report.warnings.sums.push_back({sum.name, sum.unknownColumns, sum.terms.empty()});
     {
         platform::XlsxWorkbook workbook(output.temporaryPath(), output.folder());
-        SheetFiller filler(workbook, dataColumns, sums);
+        SheetFiller filler(workbook, dataColumns, sums, source.decimalMarks());
         filler.writeHeader(captions);
         // Declared after the workbook: on a failure it stops before the workbook goes.
         SheetWriterThread writer(workbook.sheet());
@@ -260,6 +266,7 @@ WorkbookReport WriteWorkbook(const QString& outputPath, WorkbookRowSource& sourc
         writer.finish();
         filler.finish();
         report.cutCells = filler.cutCells();
+        report.warnings.cutCells = report.cutCells;
         if (progress)
             progress(source.progress());
         workbook.close();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversion/DataWarnings.h"
 #include "conversion/SheetLimits.h"
 #include "conversion/WorkbookSource.h"
 
@@ -14,11 +15,15 @@ struct WorkbookReport {
     qint64 dataRows = 0;
     // Cells whose text passed Excel's 32,767 characters and was cut to fit.
     qint64 cutCells = 0;
+    // What the user should be told: the cut cells again, and the sums with column
+    // names that name no sheet column or with no column at all.
+    DataWarnings warnings;
 };
 
 // Writes the .xlsx workbook at outputPath: in row 1 the source's captions (data
 // header colours) followed by the sum names (sum header colours); below, one row per
-// source row, each value typed as ClassifyCellValue says, and one formula per sum
+// source row, each value typed as ClassifyCellValue says with its column's decimal mark, and one
+// formula per sum
 // (=B2+D2) with its result stored; columns fitted to their longest text; the
 // header row frozen.
 // progress is called now and then with the source's progress (0 to 1); it may throw

@@ -1,22 +1,632 @@
 #include "conversion/fMain.h"
 
+#include "conversion/CsvColumns.h"
+#include "conversion/CsvSplit.h"
+#include "conversion/DataLoading.h"
+#include "conversion/DataWarnings.h"
+#include "conversion/TableWorkbook.h"
+#include "conversion/fPreviewGrid.h"
+#include "dialogs/ekDlgInput.h"
+#include "dialogs/ekEntornoDlgProcess.h"
+#include "environment/ekEntornoFunc.h"
 #include "environment/ekEntornoVar.h"
+#include "platform/ApplicationGui.h"
+#include "platform/BackgroundJob.h"
+#include "platform/ControlsGui.h"
+#include "platform/Error.h"
+#include "platform/MessageBoxes.h"
+#include "platform/PicturesGui.h"
+#include "platform/Shell.h"
 
+#include <QAction>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QUrl>
+#include <QVBoxLayout>
 
 namespace tabulix {
+namespace {
 
-TMain::TMain(QWidget* parent) : QMainWindow(parent) {
-    auto* placeholder = new QLabel(QStringLiteral("Tabulix"), this);
-    placeholder->setAlignment(Qt::AlignCenter);
-    setCentralWidget(placeholder);
-    // A usable size on a desktop that leaves the choice to the program.
-    resize(800, 500);
+const QString kWebAddress = QStringLiteral("www.morvasen.example");
+
+platform::TIniFile& ConfigOf(const TMainServices& services) {
+    if (services.config)
+        return *services.config;
+    if (!Software.Config)
+        throw Error(QStringLiteral("No se ha abierto el fichero de configuración."));
+    return *Software.Config;
 }
 
-void TMain::showEvent(QShowEvent* event) {
+QString ChooseCsvFileWithDialog(QWidget* parent, const QString& startFolder) {
+    QFileDialog dialog(parent, QStringLiteral("Abrir"), startFolder);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("Ficheros csv (*.csv)"), QStringLiteral("Todos (*)")});
+    // Qt's own dialog, so its texts are the Spanish ones the program installs.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+bool OpenWithDesktop(const QString& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+QLabel* WrappedLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+TMain::TMain(TMainServices services, QWidget* parent)
+    : TForm(parent), fServices(std::move(services)), fSettings(ConfigOf(fServices)),
+      fSums(fSettings) {
+    if (!fServices.chooseCsvFile)
+        fServices.chooseCsvFile = ChooseCsvFileWithDialog;
+    if (!fServices.openDocument)
+        fServices.openDocument = OpenWithDesktop;
+    if (fServices.workbookFolder.isEmpty())
+        fServices.workbookFolder = Software.DirAppLocalTemp;
+    BuildWindow();
+    ConnectEvents();
+    FormCreate();
+}
+
+TMain::~TMain() {
+    // The controls outlive this destructor (QWidget's deletes them): they must
+    // neither show the table, which goes first, nor call handlers of a window that
+    // is half gone.
+    view->setTable(nullptr);
+    for (QObject* control : findChildren<QObject*>())
+        QObject::disconnect(control, nullptr, this, nullptr);
+}
+
+// --- The window's parts --------------------------------------------------------
+
+void TMain::BuildWindow() {
+    setObjectName(QStringLiteral("Main"));
+    // Sizeable and centred, with only the close box in its title bar.
+    setBorderStyle(bsSizeable);
+    setPosition(poScreenCenter);
+    setMaximizeButton(false);
+    setMinimizeButton(false);
+    setWindowTitle(QStringLiteral("Tabulix: Generador de Excel a partir de un CSV"));
+    setWindowIcon(QIcon(platform::LogoPicture(64)));
+    resize(639, 529);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    mainMenu = new QMenuBar(this);
+    QMenu* actualizar = mainMenu->addMenu(QStringLiteral("Actualizar"));
+    acUpdate = actualizar->addAction(QStringLiteral("Comprobar actualización"));
+    acUpdate->setObjectName(QStringLiteral("acUpdate"));
+    // "Acerca de ..." sits at the right end of the bar, in a group of its own.
+    auto* rightMenu = new QMenuBar(mainMenu);
+    QMenu* acerca = rightMenu->addMenu(QStringLiteral("Acerca de ..."));
+    acAcercaDe = acerca->addAction(QStringLiteral("... Tabulix"));
+    acAcercaDe->setObjectName(QStringLiteral("acAcercaDe"));
+    mainMenu->setCornerWidget(rightMenu, Qt::TopRightCorner);
+    layout->setMenuBar(mainMenu);
+
+    layout->addWidget(BuildHeader());
+    layout->addSpacing(3);
+    layout->addWidget(BuildFilePanel());
+
+    cxPageControl1 = new QTabWidget(this);
+    cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
+    tabConfiguracion = new QWidget(cxPageControl1);
+    auto* configLayout = new QVBoxLayout(tabConfiguracion);
+    configLayout->setContentsMargins(0, 0, 0, 0);
+    edColumnas = new platform::TCheckListBox(tabConfiguracion);
+    edColumnas->setObjectName(QStringLiteral("edColumnas"));
+    edColumnas->setFrameShape(QFrame::NoFrame);
+    edColumnas->setAccessibleName(QStringLiteral("Columnas a importar"));
+    configLayout->addWidget(edColumnas);
+    cxPageControl1->addTab(tabConfiguracion, QStringLiteral("Configurar Columnas"));
+
+    tabDatos = new QWidget(cxPageControl1);
+    auto* datosLayout = new QVBoxLayout(tabDatos);
+    datosLayout->setContentsMargins(3, 3, 3, 3);
+    view = new TPreviewGrid(tabDatos);
+    view->setObjectName(QStringLiteral("view"));
+    view->setAccessibleName(QStringLiteral("Datos"));
+    datosLayout->addWidget(view);
+    cxPageControl1->addTab(tabDatos, QStringLiteral("Datos"));
+
+    tabSumarFilas = BuildSumsPage();
+    cxPageControl1->addTab(tabSumarFilas, QStringLiteral("Columnas Sumatorios"));
+
+    auto* pages = new QHBoxLayout;
+    pages->setContentsMargins(10, 10, 10, 10);
+    pages->addWidget(cxPageControl1);
+    layout->addLayout(pages, 1);
+    layout->addWidget(BuildBottomRow());
+
+    ekDlgInput1 = new TekDlgInput(this);
+    ekDlgInput1->setObjectName(QStringLiteral("ekDlgInput1"));
+    setTabOrder(cxPageControl1, edColumnas);
+}
+
+QWidget* TMain::BuildHeader() {
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("Panel2"));
+    panel->setFixedHeight(85);
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 10, 0);
+    auto* logo = new QLabel(panel);
+    logo->setObjectName(QStringLiteral("cxImage1"));
+    logo->setPixmap(platform::LogoPicture(44));
+    logo->setFixedSize(89, 85);
+    logo->setAlignment(Qt::AlignCenter);
+    row->addWidget(logo);
+    auto* text = WrappedLabel(
+        QStringLiteral("Tabulix es una utilidad que te ayudará a convertir fácilmente un CSV en un "
+                       "Excel, permitiendo importar sólo las columnas seleccionadas. Esta "
+                       "configuración se guardará, facilitando la repetición dela importación "
+                       "cada vez que sea necesario."),
+        panel);
+    text->setObjectName(QStringLiteral("cxLabel1"));
+    text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    row->addWidget(text, 1);
+    return panel;
+}
+
+QWidget* TMain::BuildFilePanel() {
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setFixedHeight(65);
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(10, 8, 10, 8);
+    grid->setHorizontalSpacing(8);
+    auto* fileLabel = new QLabel(
+        QStringLiteral(
+            "Seleccione el fichero CSV que contiene la información estadística de Rerur"),
+        panel);
+    fileLabel->setObjectName(QStringLiteral("cxLabel5"));
+    edFichero = new platform::TButtonEdit(QIcon(platform::FolderPicture(16)),
+                                          QStringLiteral("Localizar Fichero"), panel);
+    edFichero->setObjectName(QStringLiteral("edFichero"));
+    edFichero->setAccessibleName(fileLabel->text());
+    fileLabel->setBuddy(edFichero);
+    auto* separatorLabel = new QLabel(QStringLiteral("Separador"), panel);
+    separatorLabel->setObjectName(QStringLiteral("cxLabel2"));
+    edSeparador = new platform::TDropDownCombo(panel);
+    edSeparador->setObjectName(QStringLiteral("edSeparador"));
+    edSeparador->addItems({QStringLiteral(","), QStringLiteral(";"), QStringLiteral("TAB")});
+    edSeparador->setFixedWidth(64);
+    edSeparador->setAccessibleName(separatorLabel->text());
+    separatorLabel->setBuddy(edSeparador);
+    grid->addWidget(fileLabel, 0, 0);
+    grid->addWidget(edFichero, 1, 0);
+    grid->addWidget(separatorLabel, 0, 1);
+    grid->addWidget(edSeparador, 1, 1);
+    grid->setColumnStretch(0, 1);
+    return panel;
+}
+
+QWidget* TMain::BuildSumsPage() {
+    auto* page = new QWidget(cxPageControl1);
+    page->setAutoFillBackground(true);
+    QPalette white = page->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    page->setPalette(white);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(6, 6, 6, 0);
+    auto* heading = WrappedLabel(
+        QStringLiteral("En esta página puede configuar sumatorios de columnas. Por cada "
+                       "sumatorio que configure, se añadirá una nueva columna con el sumatorio de "
+                       "las columnas seleccionadas."),
+        page);
+    heading->setObjectName(QStringLiteral("cxLabel6"));
+    heading->setFixedHeight(43);
+    layout->addWidget(heading);
+
+    auto* panel = new TPanel(page);
+    panel->setObjectName(QStringLiteral("panSumatorios"));
+    auto* columns = new QHBoxLayout(panel);
+    columns->setContentsMargins(0, 3, 0, 3);
+    auto* left = new QVBoxLayout;
+    auto* buttons = new QHBoxLayout;
+    cxButton1 = new QPushButton(QStringLiteral("Añadir"), panel);
+    cxButton1->setObjectName(QStringLiteral("cxButton1"));
+    btnSumatoriosEliminar = new QPushButton(QStringLiteral("Borrar"), panel);
+    btnSumatoriosEliminar->setObjectName(QStringLiteral("btnSumatoriosEliminar"));
+    buttons->addWidget(cxButton1);
+    buttons->addWidget(btnSumatoriosEliminar);
+    left->addLayout(buttons);
+    liSumatorios = new QListWidget(panel);
+    liSumatorios->setObjectName(QStringLiteral("liSumatorios"));
+    liSumatorios->setAccessibleName(QStringLiteral("Sumatorios"));
+    liSumatorios->setSelectionMode(QAbstractItemView::SingleSelection);
+    liSumatorios->setFixedWidth(140);
+    left->addWidget(liSumatorios, 1);
+    columns->addLayout(left);
+    liSumatoriosColumnas = new platform::TCheckListBox(panel);
+    liSumatoriosColumnas->setObjectName(QStringLiteral("liSumatoriosColumnas"));
+    liSumatoriosColumnas->setAccessibleName(QStringLiteral("Columnas del sumatorio"));
+    columns->addWidget(liSumatoriosColumnas, 1);
+    layout->addWidget(panel, 1);
+    return page;
+}
+
+QWidget* TMain::BuildBottomRow() {
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(10, 0, 12, 10);
+    auto* linkPicture = new QLabel(row);
+    linkPicture->setObjectName(QStringLiteral("Image1"));
+    linkPicture->setPixmap(platform::LinkPicture(16));
+    linkPicture->setCursor(Qt::PointingHandCursor);
+    auto* about = new QLabel(QStringLiteral("Acerca de Tabulix"), row);
+    about->setObjectName(QStringLiteral("cxLabel3"));
+    about->setStyleSheet(QStringLiteral("color: rgb(0, 64, 128);"));
+    about->setCursor(Qt::PointingHandCursor);
+    cxLabel4 = new QLabel(QStringLiteral("<a href=\"https://%1\">%1</a>").arg(kWebAddress), row);
+    cxLabel4->setObjectName(QStringLiteral("cxLabel4"));
+    cxLabel4->setCursor(Qt::PointingHandCursor);
+    cxLabel4->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    btnExcel =
+        new QPushButton(QIcon(platform::WorkbookPicture(32)), QStringLiteral("Generar Excel"), row);
+    btnExcel->setObjectName(QStringLiteral("btnExcel"));
+    btnExcel->setIconSize(QSize(32, 32));
+    btnExcel->setFixedSize(145, 44);
+    btnCerrar = new QPushButton(QStringLiteral("Cerrar"), row);
+    btnCerrar->setObjectName(QStringLiteral("btnCerrar"));
+    btnCerrar->setFixedSize(110, 44);
+    layout->addWidget(linkPicture);
+    layout->addWidget(about);
+    layout->addSpacing(20);
+    layout->addWidget(cxLabel4);
+    layout->addStretch(1);
+    layout->addWidget(btnExcel);
+    layout->addSpacing(8);
+    layout->addWidget(btnCerrar);
+    return row;
+}
+
+void TMain::ConnectEvents() {
+    using platform::Guarded;
+    connect(btnCerrar, &QPushButton::clicked, this, Guarded([this] { btnCerrarClick(); }));
+    connect(btnExcel, &QPushButton::clicked, this, Guarded([this] { btnExcelClick(); }));
+    connect(cxPageControl1, &QTabWidget::currentChanged, this,
+            Guarded([this] { cxPageControl1Change(); }));
+    connect(edFichero, &platform::TButtonEdit::buttonClicked, this,
+            Guarded([this] { edFicheroPropertiesButtonClick(); }));
+    connect(edFichero, &QLineEdit::textChanged, this,
+            Guarded([this] { edFicheroPropertiesEditValueChanged(); }));
+    connect(edSeparador, &platform::TDropDownCombo::closedUp, this,
+            Guarded([this] { edItemPropertiesCloseUp(); }));
+    connect(edSeparador->lineEdit(), &QLineEdit::editingFinished, this,
+            Guarded([this] { edItemPropertiesValidate(); }));
+    connect(edColumnas, &platform::TCheckListBox::tickClicked, this,
+            Guarded([this] { edColumnasEditValueChanged(); }));
+    connect(cxButton1, &QPushButton::clicked, this, Guarded([this] { cxButton1Click(); }));
+    connect(btnSumatoriosEliminar, &QPushButton::clicked, this,
+            Guarded([this] { btnSumatoriosEliminarClick(); }));
+    connect(liSumatorios, &QListWidget::itemSelectionChanged, this,
+            Guarded([this] { liSumatoriosClick(); }));
+    connect(liSumatoriosColumnas, &platform::TCheckListBox::tickClicked, this,
+            Guarded([this] { liSumatoriosColumnasClickCheck(); }));
+    connect(cxLabel4, &QLabel::linkActivated, this, Guarded([this] { cxLabel4Click(); }));
+}
+
+// --- Opening and closing -------------------------------------------------------
+
+void TMain::FormCreate() {
+    cxPageControl1->setCurrentWidget(tabConfiguracion);
+    fColumnas = QStringList();
+    btnExcel->setEnabled(false);
+    btnSumatoriosEliminar->setEnabled(false);
+    liSumatoriosColumnas->hide();
+    cxPageControl1->setFocus();
+}
+
+void TMain::FormShow() {
+    if (fPrepared)
+        return;
+    fPrepared = true;
+    PrepareWindow();
+}
+
+void TMain::PrepareWindow() {
     setWindowTitle(Software.Title + QLatin1Char(' ') + Software.VerUser);
-    QMainWindow::showEvent(event);
+    // Enter and the arrows keep their usual meaning in this window's controls.
+    setKeyPreview(false);
+    try {
+        LoadConversionSettings();
+        if (!FileNotFound(edFichero->text()))
+            LoadColumns();
+        EnableDataTab();
+    } catch (...) {
+        // The update checks start whatever happened; the error is then shown.
+        emit windowPrepared();
+        platform::ShowException(std::current_exception());
+        return;
+    }
+    emit windowPrepared();
+}
+
+void TMain::FormClose(TCloseAction& action) {
+    // Long work owns the window until it ends or is cancelled.
+    if (fBusy || !SaveConversionSettings())
+        action = caNone;
+}
+
+bool TMain::SaveConversionSettings() {
+    try {
+        fSettings.WritePath(edFichero->text());
+        fSettings.WriteSeparator(edSeparador->currentText());
+        fSettings.WriteTicks(fColumnas.value_or(QStringList()), edColumnas->ticks());
+        return true;
+    } catch (const Error& error) {
+        ShowError(error.message());
+        return AskYesNo(QStringLiteral("¿Desea cerrar sin guardar la configuración?"));
+    }
+}
+
+void TMain::LoadConversionSettings() {
+    edFichero->setText(fSettings.ReadPath());
+    fSeparatorAccepted = fSettings.ReadSeparator();
+    edSeparador->setEditText(fSeparatorAccepted);
+    liSumatorios->clear();
+    liSumatorios->addItems(fSums.names());
+    FillSumColumns();
+}
+
+void TMain::btnCerrarClick() {
+    close();
+}
+
+// --- Columns ---------------------------------------------------------------------
+
+char32_t TMain::Separator() const {
+    return CsvSeparatorFromText(edSeparador->currentText());
+}
+
+void TMain::LoadColumns() {
+    const bool hadTicks = edColumnas->anyTicked();
+    edColumnas->setCaptions({});
+    fColumnas.reset();
+    if (hadTicks)
+        edColumnasEditValueChanged();
+    if (FileNotFound(edFichero->text()))
+        return;
+    const ColumnList columns =
+        ReadColumnList(CsvFileName(edFichero->text()), Separator(), fSettings);
+    fColumnas = columns.captions;
+    edColumnas->setCaptions(columns.captions);
+    edColumnas->setTicks(columns.ticks);
+    if (columns.anyTicked())
+        edColumnasEditValueChanged();
+}
+
+bool TMain::EnableDataTab() {
+    const bool anyTicked = edColumnas->anyTicked();
+    cxPageControl1->setTabEnabled(cxPageControl1->indexOf(tabDatos), anyTicked);
+    if (!anyTicked)
+        cxPageControl1->setCurrentWidget(tabConfiguracion);
+    return anyTicked;
+}
+
+void TMain::edFicheroPropertiesButtonClick() {
+    const QString startFolder = edFichero->text().isEmpty()
+                                    ? Software.Directory
+                                    : QFileInfo(CsvFileName(edFichero->text())).path();
+    const QString chosen = fServices.chooseCsvFile(this, startFolder);
+    if (chosen.isEmpty() || FileNotFound(chosen))
+        return;
+    const QString path = QFileInfo(chosen).absoluteFilePath();
+    if (path != edFichero->text())
+        edFichero->setText(path);
+    else
+        edFicheroPropertiesEditValueChanged();
+}
+
+void TMain::edFicheroPropertiesEditValueChanged() {
+    LoadColumns();
+    EnableDataTab();
+}
+
+void TMain::edItemPropertiesCloseUp() {
+    fSeparatorAccepted = edSeparador->currentText();
+    LoadColumns();
+}
+
+void TMain::edItemPropertiesValidate() {
+    const QString problem = ValidateSeparatorText(edSeparador->currentText());
+    if (problem.isEmpty()) {
+        fSeparatorAccepted = edSeparador->currentText();
+        return;
+    }
+    // The refused text is replaced by the last accepted one, so nothing else reads it.
+    edSeparador->setEditText(fSeparatorAccepted);
+    ShowError(problem);
+}
+
+void TMain::edColumnasEditValueChanged() {
+    CloseDataTable();
+    EnableDataTab();
+    FillSumColumns();
+}
+
+// --- The page "Datos" ------------------------------------------------------------
+
+void TMain::cxPageControl1Change() {
+    const bool datos = cxPageControl1->currentWidget() == tabDatos;
+    btnExcel->setEnabled(datos);
+    if (datos)
+        tabDatosShow();
+}
+
+void TMain::tabDatosShow() {
+    if (fDatos.isOpen())
+        return;
+    BuildDataTable();
+    LoadData();
+}
+
+void TMain::CloseDataTable() {
+    view->setTable(nullptr);
+    fDatos.close();
+}
+
+void TMain::BuildDataTable() {
+    CloseDataTable();
+    fDatos.open(edColumnas->captions(), edColumnas->ticks());
+}
+
+void TMain::LoadData() {
+    const QString path = CsvFileName(edFichero->text());
+    const QList<bool> ticks = edColumnas->ticks();
+    const char32_t separator = Separator();
+    const DecimalMarkRule marks = fSettings.ReadDecimalMarkRule();
+    DataWarnings warnings;
+    platform::BackgroundJob job([&](const platform::JobControl& control) {
+        warnings = tabulix::LoadData(
+            fDatos, path, separator, ticks, [&](double share) { control.report(share); }, marks);
+    });
+    bool loaded = false;
+    fBusy = true;
+    try {
+        loaded = RunWithProgress(job, QStringLiteral("Cargando los datos..."), true);
+    } catch (...) {
+        // The rows read before the failure stay shown.
+        fBusy = false;
+        view->setTable(&fDatos);
+        throw;
+    }
+    fBusy = false;
+    if (!loaded) {
+        // Cancelled: nothing half-loaded stays, and the next visit loads again.
+        CloseDataTable();
+        cxPageControl1->setCurrentWidget(tabConfiguracion);
+        return;
+    }
+    view->setTable(&fDatos);
+    ShowWarnings(warnings);
+}
+
+void TMain::ShowWarnings(const DataWarnings& warnings) {
+    const QString text = DescribeWarnings(warnings, WarningAudience::waWindow);
+    if (!text.isEmpty())
+        platform::CurrentMessagePresenter().showPlain(text);
+}
+
+// --- Sums --------------------------------------------------------------------------
+
+QString TMain::SelectedSum() const {
+    const QList<QListWidgetItem*> selected = liSumatorios->selectedItems();
+    return selected.isEmpty() ? QString() : selected.constFirst()->text();
+}
+
+void TMain::cxButton1Click() {
+    if (!ekDlgInput1->Execute(QStringLiteral("Nueva Columna")))
+        return;
+    // A name that cannot be stored is refused with its reason; one that exists in any
+    // letter case changes nothing.
+    if (!fSums.add(ekDlgInput1->Input().toString()))
+        return;
+    // The name as stored (blanks around it are not kept).
+    auto* item = new QListWidgetItem(fSums.names().constLast(), liSumatorios);
+    liSumatorios->setCurrentItem(item);
+    liSumatoriosClick();
+}
+
+void TMain::btnSumatoriosEliminarClick() {
+    const QString name = SelectedSum();
+    if (!name.isNull() && AskYesNo(QStringLiteral("¿Desea eliminar el sumatorio seleccionado?"))) {
+        fSums.remove(name);
+        delete liSumatorios->selectedItems().constFirst();
+        liSumatorios->clearSelection();
+        liSumatorios->setCurrentItem(nullptr);
+    }
+    btnSumatoriosEliminar->setEnabled(!SelectedSum().isNull());
+}
+
+void TMain::liSumatoriosClick() {
+    const QString name = SelectedSum();
+    btnSumatoriosEliminar->setEnabled(!name.isNull());
+    if (name.isNull())
+        return;
+    liSumatoriosColumnas->show();
+    ShowSumColumns(name);
+}
+
+void TMain::ShowSumColumns(const QString& name) {
+    liSumatoriosColumnas->setTicks(fSums.ticksOf(name, liSumatoriosColumnas->captions()));
+}
+
+void TMain::liSumatoriosColumnasClickCheck() {
+    const QString name = SelectedSum();
+    if (!name.isNull())
+        fSums.storeTicks(name, liSumatoriosColumnas->captions(), liSumatoriosColumnas->ticks());
+}
+
+void TMain::FillSumColumns() {
+    QStringList ticked;
+    for (int i = 0; i < edColumnas->count(); ++i)
+        if (edColumnas->isTicked(i))
+            ticked.append(edColumnas->item(i)->text());
+    liSumatoriosColumnas->setCaptions(ticked);
+    liSumatoriosColumnas->hide();
+}
+
+// --- The workbook ------------------------------------------------------------------
+
+void TMain::btnExcelClick() {
+    GenerateWorkbook();
+}
+
+void TMain::GenerateWorkbook() {
+    tabDatosShow();
+    if (!fDatos.isOpen())
+        return;
+    const QString output =
+        GeneratedWorkbookPath(fServices.workbookFolder, CsvFileName(edFichero->text()));
+    WorkbookReport report;
+    platform::BackgroundJob job([&, order = view->rowOrder(), columns = view->visibleColumns()](
+                                    const platform::JobControl& control) {
+        report = WriteTableWorkbook(output, fDatos, order, columns, fSettings,
+                                    [&](double share) { control.report(share); });
+    });
+    // The texts follow the work: the sheet's rows, then the file's final form.
+    connect(&job, &platform::BackgroundJob::progressChanged, this, [](double share) {
+        ShowProcessText(share < 0.99 ? QStringLiteral("Generando excel...")
+                                     : QStringLiteral("Aplicando formato..."));
+    });
+    fBusy = true;
+    bool written = false;
+    try {
+        written = RunWithProgress(job, QStringLiteral("Creando Excel..."), true);
+    } catch (...) {
+        fBusy = false;
+        throw;
+    }
+    fBusy = false;
+    if (!written)
+        return;
+    fLastWorkbook = output;
+    ShowWarnings(report.warnings);
+    if (!fServices.openDocument(output))
+        platform::CurrentMessagePresenter().showPlain(
+            QStringLiteral("No se ha encontrado ningún programa para abrir el libro. "
+                           "Se ha guardado en:\n") +
+            QDir::toNativeSeparators(output));
+}
+
+void TMain::cxLabel4Click() {
+    platform::OpenUrl(QStringLiteral("https://") + kWebAddress);
 }
 
 } // namespace tabulix

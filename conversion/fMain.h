@@ -1,19 +1,140 @@
 #pragma once
 
-#include <QMainWindow>
+#include "conversion/ConversionSettings.h"
+#include "conversion/DataTable.h"
+#include "conversion/DataWarnings.h"
+#include "conversion/SumsEditor.h"
+#include "environment/ekEntornoClassGui.h"
+
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QMenuBar;
+class QPushButton;
+class QTabWidget;
 
 namespace tabulix {
 
-// The program's main window. For now it holds only a placeholder; its title names
-// the product and the user version once it is shown.
-class TMain : public QMainWindow {
+class TPreviewGrid;
+class TekDlgInput;
+namespace platform {
+class TButtonEdit;
+class TCheckListBox;
+class TDropDownCombo;
+class TIniFile;
+} // namespace platform
+
+// What the main window works with, so a test can give it a temporary Config.ini and
+// answer the file dialog and the opener in the user's place.
+struct TMainServices {
+    platform::TIniFile* config = nullptr; // Config.ini; null: Software.Config
+    QString workbookFolder;               // empty: the per-user Temp folder
+    // The CSV chosen in the file dialog (empty when cancelled).
+    std::function<QString(QWidget* parent, const QString& startFolder)> chooseCsvFile;
+    // Opens a generated workbook with the desktop's program; false when nothing can.
+    std::function<bool(const QString& path)> openDocument;
+};
+
+// The program's main window: choose a CSV file and its separator, tick columns,
+// define sums, preview the rows and generate the workbook. The work itself is in
+// the core library; the handlers here only connect it to the controls.
+class TMain : public TForm {
     Q_OBJECT
 
 public:
-    explicit TMain(QWidget* parent = nullptr);
+    explicit TMain(TMainServices services = {}, QWidget* parent = nullptr);
+    ~TMain() override;
+
+    // The controls, named as in the window's design.
+    QMenuBar* mainMenu = nullptr;
+    QAction* acUpdate = nullptr;
+    QAction* acAcercaDe = nullptr;
+    platform::TButtonEdit* edFichero = nullptr;
+    platform::TDropDownCombo* edSeparador = nullptr;
+    QTabWidget* cxPageControl1 = nullptr;
+    QWidget* tabConfiguracion = nullptr;
+    QWidget* tabDatos = nullptr;
+    QWidget* tabSumarFilas = nullptr;
+    platform::TCheckListBox* edColumnas = nullptr;
+    TPreviewGrid* view = nullptr;
+    QPushButton* cxButton1 = nullptr;
+    QPushButton* btnSumatoriosEliminar = nullptr;
+    QListWidget* liSumatorios = nullptr;
+    platform::TCheckListBox* liSumatoriosColumnas = nullptr;
+    QLabel* cxLabel4 = nullptr;
+    QPushButton* btnExcel = nullptr;
+    QPushButton* btnCerrar = nullptr;
+    TekDlgInput* ekDlgInput1 = nullptr;
+
+    const DataTable& clDatos() const { return fDatos; }
+    // The workbook written by the last "Generar Excel".
+    const QString& lastWorkbook() const { return fLastWorkbook; }
+
+signals:
+    // PrepareWindow has run (also when it failed): the update checks may start.
+    void windowPrepared();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
+    void FormClose(TCloseAction& action) override;
+
+private:
+    void BuildWindow();
+    QWidget* BuildHeader();
+    QWidget* BuildFilePanel();
+    QWidget* BuildSumsPage();
+    QWidget* BuildBottomRow();
+    void ConnectEvents();
+
+    // Event handlers.
+    void FormCreate();
+    void btnCerrarClick();
+    void btnExcelClick();
+    void cxPageControl1Change();
+    void tabDatosShow();
+    void edFicheroPropertiesButtonClick();
+    void edFicheroPropertiesEditValueChanged();
+    void edItemPropertiesCloseUp();
+    void edItemPropertiesValidate();
+    void edColumnasEditValueChanged();
+    void cxButton1Click();
+    void btnSumatoriosEliminarClick();
+    void liSumatoriosClick();
+    void liSumatoriosColumnasClickCheck();
+    void cxLabel4Click();
+
+    // The work behind them.
+    void PrepareWindow();
+    void LoadConversionSettings();
+    // False when the settings could not be written and the user chose to stay.
+    bool SaveConversionSettings();
+    void LoadColumns();
+    bool EnableDataTab();
+    void CloseDataTable();
+    void BuildDataTable();
+    void LoadData();
+    void ShowSumColumns(const QString& name);
+    void FillSumColumns();
+    void GenerateWorkbook();
+    // The facts of a load or a generation the user should know, in one message.
+    void ShowWarnings(const DataWarnings& warnings);
+    QString SelectedSum() const;
+    char32_t Separator() const;
+
+    TMainServices fServices;
+    ConversionSettings fSettings;
+    SumsEditor fSums;
+    // The header's column names; absent while no file is read.
+    std::optional<QStringList> fColumnas;
+    DataTable fDatos;
+    QString fSeparatorAccepted = QStringLiteral(",");
+    QString fLastWorkbook;
+    bool fPrepared = false;
+    bool fBusy = false;
 };
 
 } // namespace tabulix

@@ -402,4 +402,8 @@ int VariantToInt(const QVariant& value) {
     return number;
 }
 
+QString VariantText(const QVariant& value) {
+    return variantText(value);
+}
+
 } // namespace tabulix

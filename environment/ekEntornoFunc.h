@@ -119,5 +119,8 @@ double VariantToFloat(const QVariant& value);
 // The variant's text as a whole number when it passes IsNumericText, else 0. Throws
 // tabulix::Error when a numeric text is no 32-bit whole number (such as 1,5).
 int VariantToInt(const QVariant& value);
+// The variant's text as the two conversions above read it: numbers with the locale's decimal
+// separator and no thousands separators; empty for a null variant.
+QString VariantText(const QVariant& value);
 
 } // namespace tabulix

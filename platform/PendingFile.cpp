@@ -1,6 +1,7 @@
 #include "platform/PendingFile.h"
 
 #include "platform/Error.h"
+#include "platform/SpanishText.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,20 +48,23 @@ PendingFile::PendingFile(const QString& destination) {
     // NewOnly refuses a name that exists, so two writers never share a file; the
     // file gets the usual permissions (umask), as the final file should.
     constexpr int kAttempts = 16;
-    QString reason;
+    // open(2) itself, so that the reason is known by its number and told in Spanish.
+    int error = 0;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        QFile file(QDir(fFolder).filePath(TemporaryName()));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            fTemporaryPath = file.fileName();
+        const QString path = QDir(fFolder).filePath(TemporaryName());
+        const int descriptor = ::open(QFile::encodeName(path).constData(),
+                                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor >= 0) {
+            ::close(descriptor);
+            fTemporaryPath = path;
             return;
         }
-        reason = file.errorString();
-        if (file.exists())
-            continue;
-        break;
+        error = errno;
+        if (error != EEXIST)
+            break;
     }
     throw Error(QStringLiteral("No se puede crear un fichero en la carpeta «%1»: %2")
-                    .arg(QDir::toNativeSeparators(fFolder), reason));
+                    .arg(QDir::toNativeSeparators(fFolder), SystemErrorText(error)));
 }
 
 PendingFile::~PendingFile() {
@@ -73,13 +77,13 @@ void PendingFile::commit() {
     // destination holds the old file or the whole new one, never an empty one.
     if (!SyncToDisk(fTemporaryPath))
         throw Error(QStringLiteral("No se puede guardar el fichero «%1»: %2")
-                        .arg(QDir::toNativeSeparators(fDestination), qt_error_string(errno)));
+                        .arg(QDir::toNativeSeparators(fDestination), SystemErrorText(errno)));
     // rename() replaces the destination atomically; QFile::rename would refuse an
     // existing file, and removing it first could lose it.
     if (std::rename(QFile::encodeName(fTemporaryPath).constData(),
                     QFile::encodeName(fDestination).constData()) != 0)
         throw Error(QStringLiteral("No se puede guardar el fichero «%1»: %2")
-                        .arg(QDir::toNativeSeparators(fDestination), qt_error_string(errno)));
+                        .arg(QDir::toNativeSeparators(fDestination), SystemErrorText(errno)));
     fCommitted = true;
 }
 

@@ -11,5 +11,10 @@ namespace tabulix::platform {
 bool OpenUrl(const QString& url);
 // The path is made absolute first, so a file name can never be read as an option.
 bool OpenDocument(const QString& path);
+// The same for a program on a terminal: the opener's own messages go to the null
+// device instead of the terminal, and its verdict is awaited for up to waitMs
+// milliseconds: false when it could not be started or reported a failure (no
+// program for the file) within that time. An opener still busy then counts as success.
+bool OpenDocumentQuietly(const QString& path, int waitMs);
 
 } // namespace tabulix::platform

@@ -1,6 +1,7 @@
 #include "platform/TextFileReader.h"
 
 #include "platform/Error.h"
+#include "platform/SpanishText.h"
 #include "platform/Utf8.h"
 
 #include <QFile>
@@ -178,37 +179,41 @@ private:
     char16_t fPendingHigh = 0;
 };
 
-QString ReasonText(int error) {
-    switch (error) {
-    case ENOENT:
-        return QStringLiteral("no existe");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("no hay permiso para leerlo");
-    case EISDIR:
-        return QStringLiteral("es una carpeta, no un fichero");
-    case ENOTDIR:
-        return QStringLiteral("una parte de la ruta no es una carpeta");
-    case ENAMETOOLONG:
-        return QStringLiteral("la ruta es demasiado larga");
-    case ELOOP:
-        return QStringLiteral("la ruta tiene demasiados enlaces simbólicos");
-    case EMFILE:
-    case ENFILE:
-        return QStringLiteral("hay demasiados ficheros abiertos");
-    case EBUSY:
-    case ETXTBSY:
-        return QStringLiteral("el fichero está en uso");
-    case EIO:
-        return QStringLiteral("error de entrada/salida del disco");
-    default:
-        return QStringLiteral("error del sistema %1 (%2)")
-            .arg(error)
-            .arg(QString::fromLocal8Bit(std::strerror(error)));
-    }
-}
-
 enum class Encoding { PerLine, Utf16LittleEndian, Utf16BigEndian };
+
+// The bytes at the start of a file in which UTF-16 without a mark is looked for,
+// whatever the block size: plenty for a header, little to read twice.
+constexpr std::size_t kUtf16Probe = 512;
+
+// A UTF-16 file without a byte-order mark: NUL in every other byte of its first
+// line (up to its line end, or all of bytes when it has none; bytes is at most the
+// probe's length), and only there: a
+// text in any single-byte code page or in UTF-8 holds no NUL. PerLine otherwise.
+Encoding Utf16WithoutMark(const unsigned char* bytes, std::size_t size) {
+    bool little = true;
+    bool big = true;
+    std::size_t units = 0;
+    for (std::size_t i = 0; i + 1 < size && (little || big); i += 2, ++units) {
+        const unsigned char first = bytes[i];
+        const unsigned char second = bytes[i + 1];
+        const bool lineEndLittle = second == 0 && (first == '\n' || first == '\r');
+        const bool lineEndBig = first == 0 && (second == '\n' || second == '\r');
+        if ((little && lineEndLittle) || (big && lineEndBig)) {
+            little = little && lineEndLittle;
+            big = big && lineEndBig;
+            break;
+        }
+        little = little && second == 0 && first != 0;
+        big = big && first == 0 && second != 0;
+    }
+    if (units == 0)
+        return Encoding::PerLine;
+    if (little)
+        return Encoding::Utf16LittleEndian;
+    if (big)
+        return Encoding::Utf16BigEndian;
+    return Encoding::PerLine;
+}
 
 } // namespace
 
@@ -251,17 +256,17 @@ TextFileReader::Impl::Impl(const QString& filePath, qsizetype requestedBlockSize
     // cannot hang the program; it is refused just below.
     fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        throwOpenError(ReasonText(errno));
+        throwOpenError(SystemErrorText(errno));
     }
     struct stat status {};
     if (::fstat(fd, &status) != 0) {
         const int error = errno;
         ::close(fd);
-        throwOpenError(ReasonText(error));
+        throwOpenError(SystemErrorText(error));
     }
     if (!S_ISREG(status.st_mode)) {
         ::close(fd);
-        throwOpenError(S_ISDIR(status.st_mode) ? ReasonText(EISDIR)
+        throwOpenError(S_ISDIR(status.st_mode) ? SystemErrorText(EISDIR)
                                                : QStringLiteral("no es un fichero normal"));
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -293,8 +298,8 @@ std::size_t TextFileReader::Impl::readSome(char* destination, std::size_t count)
             return static_cast<std::size_t>(got);
         }
         if (errno != EINTR) {
-            throw Error(
-                QStringLiteral("Error al leer el fichero «%1»: %2").arg(path, ReasonText(errno)));
+            throw Error(QStringLiteral("Error al leer el fichero «%1»: %2")
+                            .arg(path, SystemErrorText(errno)));
         }
     }
 }
@@ -340,21 +345,31 @@ bool TextFileReader::Impl::fill() {
 void TextFileReader::Impl::detectEncoding() {
     while (end < 3 && fill()) {
     }
-    const auto* bytes = reinterpret_cast<const unsigned char*>(buffer.data());
+    auto* bytes = reinterpret_cast<const unsigned char*>(buffer.data());
     if (end >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
         begin = 3;
         return;
     }
-    const bool littleEndian = end >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
-    const bool bigEndian = end >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF;
-    if (!littleEndian && !bigEndian) {
+    std::size_t markSize = 2;
+    if (end >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+        encoding = Encoding::Utf16LittleEndian;
+    } else if (end >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
+        encoding = Encoding::Utf16BigEndian;
+    } else {
+        while (end < kUtf16Probe && fill()) {
+        }
+        bytes = reinterpret_cast<const unsigned char*>(buffer.data());
+        encoding = Utf16WithoutMark(bytes, std::min(end, kUtf16Probe));
+        markSize = 0;
+    }
+    if (encoding == Encoding::PerLine) {
         return;
     }
-    encoding = bigEndian ? Encoding::Utf16BigEndian : Encoding::Utf16LittleEndian;
+    const bool bigEndian = encoding == Encoding::Utf16BigEndian;
     transcoder.setBigEndian(bigEndian);
     raw.resize(std::max(blockSize, end));
-    const std::size_t pending = end - 2;
-    std::memcpy(raw.data(), buffer.data() + 2, pending);
+    const std::size_t pending = end - markSize;
+    std::memcpy(raw.data(), buffer.data() + markSize, pending);
     buffer.assign(Utf16ToUtf8::maxOutput(std::max(blockSize, pending)), '\0');
     begin = 0;
     end = transcoder.convert(raw.data(), pending, buffer.data());

@@ -9,12 +9,13 @@ namespace tabulix::platform {
 
 // Reads a text file line by line and hands out each line as UTF-8.
 // Decoding: a UTF-8 byte-order mark is skipped; a UTF-16 LE or BE mark makes the
-// file UTF-16 of that order; otherwise (and after a UTF-8 mark) each line is taken
-// on its own: a line that is valid UTF-8 stays UTF-8, any other line is
-// Windows-1252, so that no byte is ever lost or replaced.
-// Line ends: LF, CR LF and a lone CR each end a line. The character 26 (Ctrl-Z)
-// ends the file. A last line without a line end is read like any other; lines may
-// be of any length. The file is opened read-only and read in blocks of blockSize bytes.
+// file UTF-16 of that order, and so does a first line with NUL in every other
+// byte (UTF-16 without a mark: NUL in the odd bytes is LE, in the even ones BE); otherwise (and
+// after a UTF-8 mark) each line is taken on its own: a line that is valid UTF-8 stays UTF-8, any
+// other line is Windows-1252, so that no byte is ever lost or replaced. Line ends: LF, CR LF and a
+// lone CR each end a line. The character 26 (Ctrl-Z) ends the file. A last line without a line end
+// is read like any other; lines may be of any length. The file is opened read-only and read in
+// blocks of blockSize bytes.
 class TextFileReader {
 public:
     static constexpr qsizetype kBlockSize = 256 * 1024;

@@ -6,6 +6,7 @@
 #include "support/TestFiles.h"
 #include "support/XlsxReader.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -143,7 +144,7 @@ TEST_F(ConversionTest, BadInputFailsWithAMessageAndLeavesNothing) {
              j.csvPath = wide;
              j.allColumns = true;
          }),
-         "El libro tendría 16386 columnas"},
+         "El libro tendría 16.386 columnas"},
         {"more rows than a sheet", job([&](ConversionJob& j) {
              j.csvPath = tall;
              j.allColumns = true;
@@ -234,7 +235,9 @@ TEST_F(ConverterProgramTest, ExitCodesAndMessages) {
         {"unknown option", {"--rapido"}, 2, "Opción desconocida"},
         {"value missing", {"-c"}, 2, "Falta el valor"},
         {"both column choices", {"--columns", "a", "--all-columns"}, 2, "no se pueden usar juntas"},
-        {"stray argument", {"datos.csv"}, 2, "Argumento inesperado"},
+        {"no arguments", {}, 2, "Pruebe «tabulix-convert --help»"},
+        {"two csv files", {"a.csv", "-i", "b.csv"}, 2, "Solo se puede convertir un fichero"},
+        {"unknown decimal mark", {"--decimal", ";"}, 2, "separador decimal «;» no es válido"},
         {"config missing",
          {"-c", fFolder.filePath("otro.ini")},
          1,
@@ -247,7 +250,7 @@ TEST_F(ConverterProgramTest, ExitCodesAndMessages) {
         {"cell past Excel's limit",
          {"-c", config, "-i", longCell, "--all-columns"},
          0,
-         "Aviso: 1 celdas pasaban de 32.767 caracteres"},
+         "Aviso: 1 celda pasaba de 32.767 caracteres"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,7 +265,12 @@ TEST_F(ConverterProgramTest, ExitCodesAndMessages) {
 TEST_F(ConverterProgramTest, ConvertsWithConfigAndOptions) {
     const Run quiet = run({"-c", fConfig, "-q"});
     EXPECT_EQ(quiet.exitCode, 0) << quiet.err.toStdString();
-    EXPECT_TRUE(quiet.err.isEmpty());
+    // Quiet leaves out the summary, never the warnings: Código is not imported.
+    EXPECT_EQ(quiet.err,
+              QStringLiteral("Aviso: El sumatorio «Suma» nombra la columna «Código», que no se "
+                             "ha importado: su total no la incluye.\n"
+                             "Aviso: El sumatorio «Vacía» no tiene ninguna columna que sumar: su "
+                             "columna queda vacía.\n"));
     EXPECT_EQ(ReadXlsx(output()).cell(QStringLiteral("D2"))->formula, QStringLiteral("B2+C2"));
 
     const QString out = fFolder.filePath(QStringLiteral("tab.xlsx"));
@@ -270,7 +278,7 @@ TEST_F(ConverterProgramTest, ConvertsWithConfigAndOptions) {
         WriteTestFile(fFolder.path(), QStringLiteral("tab.csv"), "Año\tImporte\n2024\t1,5\n");
     const Run tab = run({"-c", fConfig, "-i", tabbed, "-s", "tab", "--all-columns", "-o", out});
     EXPECT_EQ(tab.exitCode, 0) << tab.err.toStdString();
-    EXPECT_TRUE(tab.err.contains(QStringLiteral("1 filas"))) << tab.err.toStdString();
+    EXPECT_TRUE(tab.err.contains(QStringLiteral("(1 fila de datos)"))) << tab.err.toStdString();
     const test::XlsxContent sheet = ReadXlsx(out);
     EXPECT_EQ(sheet.cell(QStringLiteral("B1"))->value, QStringLiteral("Importe"));
     EXPECT_EQ(sheet.cell(QStringLiteral("B2"))->value, QStringLiteral("1.5"));
@@ -312,6 +320,88 @@ TEST_F(ConverterProgramTest, SpanishLocaleKeepsNumbersInTheSheetsFormat) {
     EXPECT_EQ(sheet.cell(QStringLiteral("C2"))->value, QStringLiteral("3.75"));
     for (const char* comma : {"1,5", "2,25", "3,75"})
         EXPECT_FALSE(sheet.sheetXml.contains(comma)) << comma;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ConverterProgramTest, ColumnsByNameOrPositionInTheirOrderIntoAFolder) {
+    const QString folder = fFolder.filePath(QStringLiteral("salida"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const Run result = run({"-c", fConfig, "--columns", "#4,nombre", "-o", folder, fCsv});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const test::XlsxContent sheet = ReadXlsx(QDir(folder).filePath(QStringLiteral("datos.xlsx")));
+    EXPECT_EQ(sheet.cell(QStringLiteral("A1"))->value, QStringLiteral("Código"));
+    EXPECT_EQ(sheet.cell(QStringLiteral("B1"))->value, QStringLiteral("Nombre"));
+    EXPECT_EQ(sheet.cell(QStringLiteral("A2"))->value, QStringLiteral("007"));
+
+    const Run listed = run({"-c", fConfig, "--list-columns"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+    EXPECT_TRUE(listed.out.contains(QStringLiteral("#1    [x] Nombre\n")))
+        << listed.out.toStdString();
+    EXPECT_TRUE(listed.out.contains(QStringLiteral("#4    [ ] Código\n")))
+        << listed.out.toStdString();
+}
+
+TEST_F(ConverterProgramTest, RelativeRutaGluedSeparatorAndMessagesThatSayWhy) {
+    const QString sub = fFolder.filePath(QStringLiteral("conf"));
+    ASSERT_TRUE(QDir().mkpath(sub));
+    WriteTestFile(sub, QStringLiteral("rel.csv"), "a;b\n1;2\n");
+    const QString relative = WriteTestFile(sub, QStringLiteral("Config.ini"),
+                                           "[Fichero]\nRuta=rel.csv\n[Columnas]\na=True\nb=True\n");
+    const Run glued = run({"-c", relative, "-s;", "-q"}); // run from the test's own folder
+    EXPECT_EQ(glued.exitCode, 0) << glued.err.toStdString();
+    EXPECT_EQ(ReadXlsx(QDir(sub).filePath(QStringLiteral("rel.xlsx"))).cell("B2")->value,
+              QStringLiteral("2"));
+
+    const QString empty = WriteTestFile(fFolder.path(), QStringLiteral("vacio.csv"), "");
+    const QString clash =
+        WriteTestFile(fFolder.path(), QStringLiteral("choque.csv"), "Total B/N,Total B-N\n1,2\n");
+    const QString none = WriteTestFile(fFolder.path(), QStringLiteral("nada.ini"), "");
+    const struct {
+        const char* name;
+        QStringList arguments;
+        const char* text;
+    } cases[] = {
+        {"empty file", {"-c", none, "--all-columns", empty}, "está vacío"},
+        {"no column chosen", {"-c", none, fCsv}, "Use --all-columns para convertirlas todas"},
+        {"unknown column lists the names",
+         {"-c", none, "--columns", "Nombr", fCsv},
+         "no tiene ninguna columna «Nombr». Sus columnas son: #1 «Nombre», #2 «Copias»"},
+        {"position past the header", {"-c", none, "--columns", "#9", fCsv}, "No hay columna #9"},
+        {"a folder as the csv", {"-c", none, fFolder.path()}, "es una carpeta, no un fichero CSV"},
+        {"a folder as the config", {"-c", fFolder.path(), fCsv}, "es una carpeta"},
+        {"column twice", {"-c", none, "--columns", "Nombre,#1", fCsv}, "dos veces"},
+        {"field-name clash",
+         {"-c", none, "--all-columns", clash},
+         "Elija las columnas con --columns"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Run result = run(c.arguments);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.err.contains(QString::fromUtf8(c.text))) << result.err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(fFolder.filePath(QStringLiteral("choque.xlsx"))));
+}
+
+// --open with a desktop opener of our own that chatters and then finds no program.
+TEST_F(ConverterProgramTest, OpenKeepsTheOpenersOutputOffTheTerminalAndSaysWhenItFails) {
+    QTemporaryDir bin;
+    const QString opener =
+        WriteTestFile(bin.path(), QStringLiteral("xdg-open"),
+                      "#!/bin/sh\necho 'gio: file:///x: No application' >&2\necho ruido\nexit 3\n");
+    ASSERT_TRUE(QFile::setPermissions(opener, QFile::permissions(opener) | QFileDevice::ExeOwner));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), bin.path() + u':' + environment.value("PATH"));
+    const Run result = run({"-c", fConfig, "-q", "--all-columns", "--open"}, environment);
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_FALSE(result.out.contains(QStringLiteral("ruido")));
+    EXPECT_FALSE(result.err.contains(QStringLiteral("gio:")));
+    EXPECT_TRUE(result.err.contains(QStringLiteral("no se ha encontrado ningún programa que lo "
+                                                   "abra")))
+        << result.err.toStdString();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "conversion/fMain.h"
 #include "environment/ekEntornoVar.h"
+#include "platform/IniFile.h"
 #include "platform/Translations.h"
 #include "support/QtPrinters.h"
 #include "support/VersionBlockFiles.h"
@@ -18,7 +19,11 @@ using namespace tabulix;
 TEST(MainWindow, TitleNamesTheProductAndItsVersion) {
     Software.Title = QStringLiteral("Tabulix");
     Software.VerUser = QStringLiteral("1.0.0");
-    TMain window;
+    QTemporaryDir folder;
+    platform::TIniFile config(folder.filePath(QStringLiteral("Config.ini")));
+    TMainServices services;
+    services.config = &config;
+    TMain window(services);
     window.show();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Tabulix 1.0.0"));
 }

@@ -95,6 +95,16 @@ const std::vector<ReadCase> kReadCases = {
      {"a\uFFFDb\uFFFD"}},
     {"utf16_odd_last_byte", Utf16("ab", false) + "x", {"ab\uFFFD"}},
     {"utf16_bom_only", "\xFF\xFE", {}},
+    // No mark: NUL in every other byte of the first line tells UTF-16 and its order.
+    {"utf16_le_without_mark", Utf16("Año;é\r\nЖ", false).mid(2), {"Año;é", "Ж"}},
+    {"utf16_be_without_mark", Utf16("Año\nÑu", true).mid(2), {"Año", "Ñu"}},
+    {"utf16_without_mark_one_line", Utf16("ab", false).mid(2), {"ab"}},
+    {"nul_in_a_single_byte_file_is_no_utf16",
+     QByteArray("a\0b\n\0", 5),
+     {QString("a") + QChar(0) + "b", QString(QChar(0))}},
+    {"empty_first_line_is_no_utf16",
+     QByteArray("\n\0a\0", 4),
+     {"", QString(QChar(0)) + "a" + QChar(0)}},
     {"windows_1252_line_among_utf8", "Año\nA\xF1o \x80\n\xC3\x9C", {"Año", "Año €", "Ü"}},
     {"windows_1252_table_edges",
      "\x80\x81\x8D\x8F\x90\x9D\x9F\xA0\xFF",
@@ -186,7 +196,7 @@ TEST_F(TextFileReaderTest, RefusesWhatItCannotReadWithTheFileNamed) {
     };
     const std::vector<Case> cases = {
         {"missing_file", [](TextFileReaderTest& t) { return t.fDir.filePath("no.csv"); },
-         "no existe"},
+         "no existe el fichero o la carpeta"},
         {"folder",
          [](TextFileReaderTest& t) {
              const QString path = t.fDir.filePath("carpeta");

@@ -1,4 +1,5 @@
 #include "conversion/DataTable.h"
+#include "conversion/DecimalMarks.h"
 #include "conversion/RowSources.h"
 #include "conversion/WorkbookWriter.h"
 #include "platform/Error.h"
@@ -32,6 +33,14 @@ public:
         return true;
     }
     double progress() const override { return fRows.empty() ? 1 : double(fNext) / fRows.size(); }
+    // Each column's mark found from its values, as the converter's first pass does.
+    std::vector<DecimalMark> decimalMarks() const override {
+        DecimalMarkVotes votes(size_t(fCaptions.size()));
+        for (const auto& row : fRows)
+            for (size_t column = 0; column < row.size() && column < votes.size(); ++column)
+                votes.note(column, row[column]);
+        return votes.resolve({std::nullopt, DecimalMark::dmPoint}, fCaptions);
+    }
 
 private:
     QStringList fCaptions;
@@ -127,7 +136,7 @@ TEST_F(WorkbookWriterTest, ValuesAreTypedAsExcelWouldWithoutLosingData) {
     } cases[] = {
         {"12", "n", "12"},
         {" 12 ", "n", "12"},
-        {"-3,5", "n", "-3.5"},
+        {"-3.5", "n", "-3.5"}, // the comma as the mark: CellValue_test
         {"+0.25", "n", "0.25"},
         {"0", "n", "0"},
         {"123456789012345", "n", "123456789012345"},
@@ -279,7 +288,7 @@ TEST_F(WorkbookWriterTest, SheetLimitsFailWithAMessageAndLeaveNothing) {
     for (int i = 0; i < kMaxSheetColumns; ++i)
         tooWide << QStringLiteral("c");
     ListedRows wide(tooWide, {});
-    EXPECT_TRUE(errorOf(wide, {{QStringLiteral("S"), {}}}).contains(QStringLiteral("16384")));
+    EXPECT_TRUE(errorOf(wide, {{QStringLiteral("S"), {}}}).contains(QStringLiteral("16.384")));
 
     ListedRows nothing({}, {});
     EXPECT_FALSE(errorOf(nothing).isEmpty());

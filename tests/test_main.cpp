@@ -1,11 +1,13 @@
-#include <QApplication>
+#include "platform/ApplicationGui.h"
+
 #include <gtest/gtest.h>
 
-// Widget tests need a QApplication; offscreen so the suite runs without a display.
+// Widget tests need the program's application object; offscreen so the suite runs without a
+// display.
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                     : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
+    tabulix::platform::TApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -76,11 +76,10 @@ if [[ ${#need[@]} -gt 0 ]]; then
 fi
 
 # ---- builds ----------------------------------------------------------------------
-echo "== building tabulix-convert (Release) in $BUILD"
-if [[ ! -f "$BUILD/build.ninja" ]]; then
-    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTABULIX_TESTS=OFF >/dev/null
-fi
-cmake --build "$BUILD" -j2 --target tabulix-convert >/dev/null
+echo "== building tabulix-convert and column_pass_bench (Release) in $BUILD"
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTABULIX_TESTS=OFF \
+    -DTABULIX_BENCH=ON >/dev/null
+cmake --build "$BUILD" -j2 --target tabulix-convert column_pass_bench >/dev/null
 TABULIX="$BUILD/tabulix-convert"
 BARE="$BUILD/bare_xlsx"
 echo "== building bare_xlsx"
@@ -149,6 +148,8 @@ for run in $(seq 1 "$RUNS"); do
         "load average $(cut -d' ' -f1-3 /proc/loadavg))"
     timed tabulix-convert "$OUT/tabulix.xlsx" \
         "$TABULIX" -q -c "$CONFIG" -i "$CSV" -o "$OUT/tabulix.xlsx"
+    # The first pass alone (row count, decimal marks, long lines), for its share.
+    "$BUILD/bench/column_pass_bench" "$CONFIG" "$CSV" 1 | tee -a "$OUT/column_pass.txt"
     timed bare_xlsx "$OUT/bare.xlsx" "$BARE" "$CSV" "$OUT/bare.xlsx"
     if [[ $LIBREOFFICE -eq 1 ]]; then
         # A fresh profile each run: nothing remembered from an earlier conversion.
@@ -208,6 +209,14 @@ cpu_over_bare = (cpu[base] / cpu["bare_xlsx"] - 1) * 100
 print(f"\ntabulix-convert vs bare C: {over_bare:+.1f}% wall time, {cpu_over_bare:+.1f}% cpu time, "
       f"{rss[base] - rss['bare_xlsx']:+.1f} MB peak memory")
 print("(cpu = user + system seconds: steadier than wall time when the machine is busy)")
+import os, re
+passes = os.path.join(os.path.dirname(results), "column_pass.txt")
+if os.path.exists(passes):
+    walls = [float(m.group(1)) for m in re.finditer(r"column pass: ([0-9.]+) s wall", open(passes).read())]
+    if walls:
+        share = statistics.median(walls) / wall[base] * 100
+        print(f"column pass (first pass of tabulix-convert): {statistics.median(walls):.2f} s, "
+              f"{share:.1f}% of the conversion")
 
 print("\ntargets:")
 def target(ok, text):

@@ -116,6 +116,34 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
     return text;
 }
 
+// UTF-16 without a mark: NUL in every other byte of the first line, looked at
+// within the file's first 512 bytes. 0 for none, 1 for LE, 2 for BE.
+int Utf16WithoutMark(std::string_view file) {
+    const std::string_view probe = file.substr(0, 512);
+    bool little = true;
+    bool big = true;
+    std::size_t units = 0;
+    for (std::size_t i = 0; i + 1 < probe.size(); i += 2) {
+        const char a = probe[i];
+        const char b = probe[i + 1];
+        const bool endLittle = b == 0 && (a == '\n' || a == '\r');
+        const bool endBig = a == 0 && (b == '\n' || b == '\r');
+        if ((little && endLittle) || (big && endBig)) {
+            little = little && endLittle;
+            big = big && endBig;
+            break;
+        }
+        little = little && b == 0 && a != 0;
+        big = big && a == 0 && b != 0;
+        if (!little && !big)
+            return 0;
+        ++units;
+    }
+    if (units == 0)
+        return 0;
+    return little ? 1 : big ? 2 : 0;
+}
+
 // The whole file decoded at once: marks first, then Ctrl-Z, then line ends, then
 // (unless UTF-16) each line on its own.
 std::vector<std::string> ExpectedLines(std::string_view file) {
@@ -125,6 +153,9 @@ std::vector<std::string> ExpectedLines(std::string_view file) {
         text = file.substr(3);
     } else if (file.starts_with("\xFF\xFE") || file.starts_with("\xFE\xFF")) {
         text = Utf16ToUtf8(file.substr(2), file[0] == '\xFE');
+        perLine = false;
+    } else if (const int utf16 = Utf16WithoutMark(file); utf16 != 0) {
+        text = Utf16ToUtf8(file, utf16 == 2);
         perLine = false;
     } else {
         text = file;

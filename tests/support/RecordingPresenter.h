@@ -7,8 +7,9 @@
 
 namespace tabulix::test {
 
-// Installs itself as the message presenter for its lifetime: records every box as
-// "caption|text" and answers questions from a queue (No when it is empty).
+// Installed for the lifetime of a test: records every box as "caption|text" instead of
+// showing it, and answers each question from the queue filled by answer(), or with
+// fAnswer once the queue is empty.
 class RecordingPresenter final : public platform::MessagePresenter {
 public:
     RecordingPresenter() { platform::SetMessagePresenter(this); }
@@ -16,21 +17,24 @@ public:
     RecordingPresenter(const RecordingPresenter&) = delete;
     RecordingPresenter& operator=(const RecordingPresenter&) = delete;
 
+    // The answer to the next question not yet answered.
     void answer(bool yes) { fAnswers.enqueue(yes); }
-    const QStringList& boxes() const { return fBoxes; }
+    const QStringList& boxes() const { return fShown; }
 
     bool askYesNo(const QString& caption, const QString& text) override {
-        fBoxes.append(caption + QLatin1Char('|') + text);
-        return !fAnswers.isEmpty() && fAnswers.dequeue();
+        fShown.append(caption + u'|' + text);
+        return fAnswers.isEmpty() ? fAnswer : fAnswers.dequeue();
     }
     void showError(const QString& caption, const QString& text) override {
-        fBoxes.append(caption + QLatin1Char('|') + text);
+        fShown.append(caption + u'|' + text);
     }
-    void showPlain(const QString& text) override { fBoxes.append(QLatin1Char('|') + text); }
+    void showPlain(const QString& text) override { fShown.append(u'|' + text); }
+
+    QStringList fShown;
+    bool fAnswer = false;
 
 private:
     QQueue<bool> fAnswers;
-    QStringList fBoxes;
 };
 
 } // namespace tabulix::test

@@ -1,0 +1,139 @@
+// Drives the real main window offscreen through a large conversion and prints how
+// long each step takes, how long the event loop was kept waiting (the progress
+// window's painting), and the memory above the window's idle size.
+//
+//   window_bench CONFIG.ini [SORT_COLUMN] [FILTER_TEXT]
+//
+// CONFIG.ini is the benchmark's Config.ini (bench/convert/Config.ini with Ruta set
+// to the CSV): its file, separator, ticks and sums are what the window loads.
+#include "conversion/fMain.h"
+#include "conversion/fPreviewGrid.h"
+#include "environment/ekEntornoVar.h"
+#include "platform/ApplicationGui.h"
+#include "platform/IniFile.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+
+using namespace tabulix;
+
+namespace {
+
+// The process's resident memory now, from /proc.
+double ResidentMB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    return 0;
+}
+
+double PeakResidentMB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    return 0;
+}
+
+// The longest time the event loop went without serving a 20 ms timer while a
+// step ran: what the user sees as a window that stops painting.
+class LoopWatch {
+public:
+    LoopWatch() {
+        fTimer.setInterval(20);
+        QObject::connect(&fTimer, &QTimer::timeout, [this] {
+            fLongest = std::max(fLongest, fSince.restart());
+        });
+    }
+    void start() {
+        fLongest = 0;
+        fSince.start();
+        fTimer.start();
+    }
+    qint64 stop() {
+        fTimer.stop();
+        return std::max(fLongest, fSince.elapsed());
+    }
+
+private:
+    QTimer fTimer;
+    QElapsedTimer fSince;
+    qint64 fLongest = 0;
+};
+
+template <class Step>
+void Measure(const char* name, LoopWatch& watch, Step step) {
+    QElapsedTimer clock;
+    watch.start();
+    clock.start();
+    step();
+    const qint64 took = clock.elapsed();
+    std::printf("%-28s %8.3f s   event loop waited at most %5lld ms\n", name, took / 1000.0,
+                qlonglong(watch.stop()));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    platform::TApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s CONFIG.ini [SORT_COLUMN] [FILTER_TEXT]\n", argv[0]);
+        return 2;
+    }
+    const int sortColumn = argc > 2 ? std::atoi(argv[2]) : 1;
+    const QString filterText = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("ana");
+
+    QTemporaryDir folder;
+    Software.Title = QStringLiteral("Tabulix");
+    Software.VerUser = QStringLiteral("bench");
+    Software.DirAppLocal = folder.filePath(QStringLiteral("user/"));
+    QDir().mkpath(Software.DirAppLocal);
+    // The window writes its choices back at close: a copy keeps the benchmark's own.
+    const QString configPath = folder.filePath(QStringLiteral("Config.ini"));
+    QFile::copy(QString::fromLocal8Bit(argv[1]), configPath);
+    platform::TIniFile config(configPath);
+    const QString csv = config.ReadString(QStringLiteral("Fichero"), QStringLiteral("Ruta"), {});
+    const double csvMB = double(QFileInfo(csv).size()) / (1 << 20);
+
+    TMainServices services;
+    services.config = &config;
+    services.workbookFolder = folder.path();
+    services.openDocument = [](const QString&) { return true; };
+    TMain window(services);
+    window.show();
+    QCoreApplication::processEvents();
+    const double idleMB = ResidentMB();
+    std::printf("CSV %s: %.1f MiB; window idle at %.1f MiB\n", qPrintable(csv), csvMB, idleMB);
+
+    LoopWatch watch;
+    Measure("show \"Datos\" (load)", watch,
+            [&] { window.cxPageControl1->setCurrentWidget(window.tabDatos); });
+    std::printf("   %lld rows x %d columns\n", qlonglong(window.clDatos().rowCount()),
+                window.clDatos().fieldCount());
+    Measure("sort ascending", watch, [&] { window.view->cycleSort(sortColumn); });
+    Measure("sort descending", watch, [&] { window.view->cycleSort(sortColumn); });
+    Measure("back to file order", watch, [&] { window.view->cycleSort(sortColumn); });
+    Measure("filter by text", watch, [&] { window.view->filterByText(sortColumn, filterText); });
+    std::printf("   %zu rows shown\n", window.view->rowOrder().size());
+    Measure("clear the filter", watch, [&] { window.view->clearFilters(); });
+    const double aboveIdle = PeakResidentMB() - idleMB;
+    std::printf("peak memory above idle: %.1f MiB = %.2f x the CSV\n", aboveIdle, aboveIdle / csvMB);
+    Measure("Generar Excel", watch, [&] { window.btnExcel->click(); });
+    std::printf("workbook: %s (%.1f MB)\n", qPrintable(window.lastWorkbook()),
+                double(QFileInfo(window.lastWorkbook()).size()) / 1e6);
+    return 0;
+}

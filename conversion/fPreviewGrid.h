@@ -1,0 +1,62 @@
+#pragma once
+
+#include "conversion/PreviewModel.h"
+#include "conversion/RowOrder.h"
+
+#include <QTableView>
+#include <vector>
+
+namespace tabulix {
+
+class DataTable;
+
+// The read-only grid of the page "Datos" (the description's view over clDatos).
+// The user sorts it by clicking a title (ascending, descending, file order),
+// filters it from a title's context menu, drags titles to reorder them and hides
+// or shows columns; rowOrder() and visibleColumns() give exactly what it shows, for
+// the workbook.
+class TPreviewGrid : public QTableView {
+    Q_OBJECT
+
+public:
+    explicit TPreviewGrid(QWidget* parent = nullptr);
+
+    // Shows table in file order with every column, in field order; nullptr shows
+    // nothing. The table must outlive the grid's use of it.
+    void setTable(const DataTable* table);
+    const DataTable* table() const { return fTable; }
+
+    // Table row numbers in display order.
+    const std::vector<qint64>& rowOrder() const { return fOrder.rows(); }
+    // Visible fields in their visual order.
+    std::vector<int> visibleColumns() const;
+
+    // The user's actions, also for keyboard users and tests.
+    void cycleSort(int field);
+    void sortBy(int field, SortDirection direction);
+    void filterByText(int field, const QString& text);
+    void filterByValues(int field, const QStringList& values);
+    void clearFilter(int field);
+    void clearFilters();
+    void hideColumn(int field);
+    void showColumn(int field);
+
+    // The context menu of a column title.
+    QMenu* titleMenu(int field);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Recomputes the order; on a large table the work runs with the progress window.
+    void applyOrder(const std::function<void(RowOrder&)>& change);
+    void showSortIndicator();
+    void askTextFilter(int field);
+    void askValueFilter(int field);
+
+    const DataTable* fTable = nullptr;
+    RowOrder fOrder;
+    PreviewModel fModel;
+};
+
+} // namespace tabulix

@@ -1,0 +1,317 @@
+#include "dialogs/ekEntornoDlgProcess.h"
+
+#include "platform/BackgroundJob.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <algorithm>
+#include <cmath>
+
+namespace tabulix {
+
+TekEntornoDlgProcess_* ekEntornoDlgProcess_ = nullptr;
+
+namespace {
+
+const QColor kFrameColour(165, 172, 181);
+constexpr int kGaugeSteps = 1000;
+constexpr QSize kCancelButtonSize(90, 26);
+
+QFont TextFont(int pixelSize) {
+    QFont font;
+    font.setFamilies({QStringLiteral("Tahoma")});
+    font.setStyleHint(QFont::SansSerif); // where Tahoma is missing, the default sans font
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+// A grey hourglass, 32 by 32: two glass bulbs between two bars, sand in both bulbs.
+QPixmap HourglassPixmap() {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor dark(96, 96, 96);
+    const QColor sand(160, 160, 160);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(dark);
+    painter.drawRoundedRect(QRectF(5, 2, 22, 4), 1.5, 1.5);
+    painter.drawRoundedRect(QRectF(5, 26, 22, 4), 1.5, 1.5);
+
+    QPainterPath glass;
+    glass.moveTo(8, 6);
+    glass.lineTo(24, 6);
+    glass.cubicTo(24, 12, 18, 14, 17, 16);
+    glass.cubicTo(18, 18, 24, 20, 24, 26);
+    glass.lineTo(8, 26);
+    glass.cubicTo(8, 20, 14, 18, 15, 16);
+    glass.cubicTo(14, 14, 8, 12, 8, 6);
+    painter.setBrush(QColor(235, 235, 235));
+    painter.setPen(QPen(dark, 1.5));
+    painter.drawPath(glass);
+
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(sand);
+    QPainterPath upperSand;
+    upperSand.moveTo(11, 10);
+    upperSand.lineTo(21, 10);
+    upperSand.lineTo(16, 15);
+    upperSand.closeSubpath();
+    painter.drawPath(upperSand);
+    QPainterPath lowerSand;
+    lowerSand.moveTo(10, 25);
+    lowerSand.cubicTo(11, 21, 14, 20, 16, 19);
+    lowerSand.cubicTo(18, 20, 21, 21, 22, 25);
+    lowerSand.closeSubpath();
+    painter.drawPath(lowerSand);
+    painter.drawRect(QRectF(15.5, 15, 1, 5));
+    return pixmap;
+}
+
+} // namespace
+
+TekEntornoDlgProcess_::TekEntornoDlgProcess_(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      Image1(new QLabel(this)), lTexto(new QLabel(this)), Gauge1(new QProgressBar(this)),
+      btnCancelar(new QPushButton(QStringLiteral("Cancelar"), this)), fOriginalHeight(kHeight) {
+    setObjectName(QStringLiteral("ekEntornoDlgProcess_"));
+    setWindowTitle(QStringLiteral("Procesando..."));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFont(TextFont(11));
+    setFixedSize(kWidth, kHeight);
+
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(15, 15, 32, 32);
+    Image1->setPixmap(HourglassPixmap());
+
+    lTexto->setObjectName(QStringLiteral("lTexto"));
+    lTexto->setAlignment(Qt::AlignCenter);
+    lTexto->setWordWrap(true);
+    lTexto->setFont(TextFont(13));
+    lTexto->setForegroundRole(QPalette::WindowText);
+    lTexto->setText(QStringLiteral("Pruebas de texto"));
+
+    Gauge1->setObjectName(QStringLiteral("Gauge1"));
+    Gauge1->setRange(0, kGaugeSteps);
+    Gauge1->setValue(0);
+    Gauge1->setTextVisible(false);
+    Gauge1->hide();
+
+    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    btnCancelar->setCursor(Qt::PointingHandCursor);
+    btnCancelar->hide();
+    connect(btnCancelar, &QPushButton::clicked, this, [this] {
+        btnCancelar->setEnabled(false);
+        emit cancelRequested();
+    });
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    }
+    layoutControls();
+}
+
+TekEntornoDlgProcess_::~TekEntornoDlgProcess_() {
+    if (ekEntornoDlgProcess_ == this)
+        ekEntornoDlgProcess_ = nullptr;
+}
+
+void TekEntornoDlgProcess_::layoutControls() {
+    const int textRight =
+        btnCancelar->isHidden() ? width() - 10 : width() - 18 - kCancelButtonSize.width();
+    lTexto->setGeometry(8, 2, textRight - 8, height() - 7);
+    btnCancelar->setGeometry(width() - 10 - kCancelButtonSize.width(),
+                             (fOriginalHeight - kCancelButtonSize.height()) / 2,
+                             kCancelButtonSize.width(), kCancelButtonSize.height());
+    Gauge1->setGeometry(0, height() - kGaugeHeight, width(), kGaugeHeight);
+}
+
+void TekEntornoDlgProcess_::SetGaugeVisible(bool pVisible) {
+    Gauge1->setVisible(pVisible);
+    setFixedHeight(fOriginalHeight + (pVisible ? kGaugeHeight : 0));
+    layoutControls();
+}
+
+void TekEntornoDlgProcess_::SetProgress(double share) {
+    Gauge1->setValue(int(std::lround(std::clamp(share, 0.0, 1.0) * kGaugeSteps)));
+}
+
+void TekEntornoDlgProcess_::SetCancellable(bool pCancellable) {
+    btnCancelar->setVisible(pCancellable);
+    btnCancelar->setEnabled(pCancellable);
+    layoutControls();
+}
+
+void TekEntornoDlgProcess_::ekBringToFront() {
+    // Stays-on-top is a flag of the window from its creation; this raises it among its peers.
+    raise();
+}
+
+void TekEntornoDlgProcess_::ShowText(const QString& pText) {
+    ShowProcessWindow(pText, false, nullptr);
+}
+
+void TekEntornoDlgProcess_::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().button());
+    // A white rectangle one pixel in from the edges, framed by two pixels.
+    const QRectF shape = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QPen pen(kFrameColour, 2);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::white);
+    painter.drawRect(shape.adjusted(1, 1, -1, -1));
+}
+
+void TekEntornoDlgProcess_::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutControls();
+}
+
+void TekEntornoDlgProcess_::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && btnCancelar->isVisible() && btnCancelar->isEnabled()) {
+        btnCancelar->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TekEntornoDlgProcess_::closeEvent(QCloseEvent* event) {
+    // While a job runs the window is closed by the job's end, not by the window system.
+    if (fRunningJob && event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    if (ekEntornoDlgProcess_ == this)
+        ekEntornoDlgProcess_ = nullptr;
+    event->accept();
+}
+
+void TekEntornoDlgProcess_::SetRunningJob(bool running) {
+    fRunningJob = running;
+    // Modality takes effect when a window is shown.
+    const bool wasVisible = isVisible();
+    if (wasVisible)
+        hide();
+    setWindowModality(running ? Qt::ApplicationModal : Qt::NonModal);
+    if (wasVisible || running)
+        show();
+    if (running) {
+        raise();
+        activateWindow();
+    }
+}
+
+TekEntornoDlgProcess_* ShowProcessWindow(const QString& Text, bool NewWindow, QWidget* Parent) {
+    TekEntornoDlgProcess_* window = nullptr;
+    bool created = false;
+    if (NewWindow) {
+        window = new TekEntornoDlgProcess_();
+    } else {
+        if (!ekEntornoDlgProcess_) {
+            ekEntornoDlgProcess_ = new TekEntornoDlgProcess_();
+            created = true;
+        }
+        window = ekEntornoDlgProcess_;
+    }
+    window->lTexto->setText(Text);
+    if (Parent) {
+        const bool wasVisible = window->isVisible();
+        if (Parent->width() < window->width())
+            window->setFixedWidth(Parent->width() - 20);
+        window->setParent(Parent, Qt::Widget);
+        window->move((Parent->width() - window->width()) / 2,
+                     (Parent->height() - window->height()) / 2);
+        if (wasVisible)
+            window->show();
+    }
+    if (created) {
+        window->show();
+        window->ekBringToFront();
+    }
+    // One paint so the text is seen at once, also while the caller keeps this thread busy.
+    if (window->isVisible())
+        window->repaint();
+    return window;
+}
+
+void ShowProcessText(const QString& Text) {
+    ShowProcessWindow(Text, false, nullptr);
+}
+
+void HideProcessGauge() {
+    if (ekEntornoDlgProcess_)
+        ekEntornoDlgProcess_->SetGaugeVisible(false);
+}
+
+void SetProcessProgress(double share) {
+    if (!ekEntornoDlgProcess_)
+        return;
+    if (ekEntornoDlgProcess_->Gauge1->isHidden())
+        ekEntornoDlgProcess_->SetGaugeVisible(true);
+    ekEntornoDlgProcess_->SetProgress(share);
+}
+
+void CloseProcessWindow() {
+    if (TekEntornoDlgProcess_* window = ekEntornoDlgProcess_) {
+        ekEntornoDlgProcess_ = nullptr;
+        window->close();
+    }
+}
+
+bool RunWithProgress(platform::BackgroundJob& job, const QString& text, bool cancellable,
+                     bool keepWindow) {
+    QPointer<TekEntornoDlgProcess_> window = ShowProcessWindow(text, false, nullptr);
+    window->SetProgress(job.progress());
+    window->SetGaugeVisible(true);
+    window->SetCancellable(cancellable);
+    window->SetRunningJob(true);
+
+    const auto progress = QObject::connect(&job, &platform::BackgroundJob::progressChanged, window,
+                                           &TekEntornoDlgProcess_::SetProgress);
+    const auto cancel = QObject::connect(window, &TekEntornoDlgProcess_::cancelRequested, &job,
+                                         &platform::BackgroundJob::cancel);
+    {
+        QEventLoop loop;
+        QObject::connect(&job, &platform::BackgroundJob::finished, &loop, &QEventLoop::quit);
+        job.start();
+        if (!job.isFinished())
+            loop.exec();
+    }
+    QObject::disconnect(progress);
+    QObject::disconnect(cancel);
+
+    bool failed = false;
+    try {
+        job.rethrowIfFailed();
+    } catch (...) {
+        failed = true;
+    }
+    if (window) {
+        window->SetCancellable(false);
+        if (!keepWindow || failed || job.wasCancelled()) {
+            if (window == ekEntornoDlgProcess_)
+                CloseProcessWindow();
+            else
+                window->close();
+        } else {
+            window->SetRunningJob(false);
+        }
+    }
+    if (job.wasCancelled())
+        return false;
+    job.rethrowIfFailed();
+    return true;
+}
+
+} // namespace tabulix

@@ -1,0 +1,112 @@
+#include "platform/ControlsGui.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QScrollBar>
+
+namespace tabulix::platform {
+
+TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent) {
+    setFlow(QListView::LeftToRight);
+    setWrapping(true);
+    setResizeMode(QListView::Adjust);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        if (!fSilent)
+            emit tickClicked(row(item));
+    });
+}
+
+void TCheckListBox::setCaptions(const QStringList& captions) {
+    fSilent = true;
+    clear();
+    for (const QString& caption : captions) {
+        auto* item = new QListWidgetItem(caption, this);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+        // A caption may be blank or very long: the tooltip shows it whole.
+        item->setToolTip(caption);
+    }
+    fSilent = false;
+    fitTwoColumns();
+}
+
+QStringList TCheckListBox::captions() const {
+    QStringList result;
+    for (int i = 0; i < count(); ++i)
+        result.append(item(i)->text());
+    return result;
+}
+
+bool TCheckListBox::isTicked(int index) const {
+    return item(index)->checkState() == Qt::Checked;
+}
+
+void TCheckListBox::setTicked(int index, bool ticked) {
+    fSilent = true;
+    item(index)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+    fSilent = false;
+}
+
+QList<bool> TCheckListBox::ticks() const {
+    QList<bool> result;
+    for (int i = 0; i < count(); ++i)
+        result.append(isTicked(i));
+    return result;
+}
+
+void TCheckListBox::setTicks(const QList<bool>& ticks) {
+    for (int i = 0; i < count() && i < ticks.size(); ++i)
+        setTicked(i, ticks[i]);
+}
+
+bool TCheckListBox::anyTicked() const {
+    for (int i = 0; i < count(); ++i)
+        if (isTicked(i))
+            return true;
+    return false;
+}
+
+void TCheckListBox::resizeEvent(QResizeEvent* event) {
+    QListWidget::resizeEvent(event);
+    fitTwoColumns();
+}
+
+void TCheckListBox::fitTwoColumns() {
+    const int width = viewport()->width() - 2;
+    const int height = fontMetrics().height() + 6;
+    setGridSize(QSize(qMax(40, width / 2), height));
+}
+
+TButtonEdit::TButtonEdit(const QIcon& buttonIcon, const QString& buttonHint, QWidget* parent)
+    : QLineEdit(parent), fButton(addAction(buttonIcon, QLineEdit::TrailingPosition)) {
+    fButton->setToolTip(buttonHint);
+    fButton->setText(buttonHint);
+    connect(fButton, &QAction::triggered, this, &TButtonEdit::buttonClicked);
+}
+
+void TButtonEdit::keyPressEvent(QKeyEvent* event) {
+    const bool altDown = event->key() == Qt::Key_Down && event->modifiers() == Qt::AltModifier;
+    if (event->key() == Qt::Key_F4 || altDown) {
+        emit buttonClicked();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+TDropDownCombo::TDropDownCombo(QWidget* parent) : QComboBox(parent) {
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+}
+
+void TDropDownCombo::hidePopup() {
+    // Qt also calls this while the box itself is hidden or destroyed: only a list
+    // that was open closes up.
+    const bool wasOpen = view()->isVisible();
+    QComboBox::hidePopup();
+    if (wasOpen)
+        emit closedUp();
+}
+
+} // namespace tabulix::platform

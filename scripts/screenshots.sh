@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Starts the real Tabulix under a virtual display, with a sample CSV and remembered
+# choices, and saves screenshots of its three pages, the input dialog and the
+# progress window during a long generation.
+#
+#   bash scripts/screenshots.sh [FOLDER]     (default: screenshots/ in the repository)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT="$PWD"
+SHOTS="$(realpath -m "${1:-$ROOT/screenshots}")"
+
+bash scripts/install-deps.sh
+# Only this script needs them: a window manager for the frames, a driver and a camera.
+extra=()
+for pkg in openbox xdotool imagemagick; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || extra+=("$pkg")
+done
+if ((${#extra[@]})); then
+    echo "Instalando: ${extra[*]}"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${extra[@]}" >/dev/null
+fi
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULIX_TESTS=OFF >/dev/null
+cmake --build build --target tabulix >/dev/null
+
+WORK="$(mktemp -d /tmp/tabulix-shots.XXXXXX)"
+trap 'rm -rf "$WORK"' EXIT
+mkdir -p "$SHOTS" "$WORK/app" "$WORK/home"
+
+# Two copies of the program, each with the Config.ini beside it that a user would have.
+python3 - "$WORK" <<'PY'
+import random, sys
+work = sys.argv[1]
+random.seed(7)
+regions = ["Andalucía", "Aragón", "Cataluña", "Galicia", "Madrid", "Navarra", "País Vasco"]
+with open(f"{work}/ventas.csv", "w", encoding="utf-8") as f:
+    f.write("Fecha,Región,Tienda,Copias,Importe,IVA,Observaciones\n")
+    for i in range(60):
+        copias = random.randint(1, 40)
+        importe = copias * random.randint(500, 2500) / 100
+        f.write(f"2024-{1 + i % 12:02d}-{1 + i % 28:02d},{random.choice(regions)},T{100 + i % 9},"
+                f"{copias},{importe:.2f},{importe * 0.21:.2f},{'Pedido urgente' if i % 7 == 0 else ''}\n")
+def config(csv, sums):
+    return (f"[Fichero]\nRuta={csv}\nSeparador=,\n\n[Columnas]\nFecha=True\nRegión=True\n"
+            "Tienda=False\nCopias=True\nImporte=True\nIVA=True\nObservaciones=False\n"
+            "Año=True\nNº copias=True\nImporte (€)=True\nIVA (€)=True\n\n"
+            f"[Sumatorios]\n{sums}\n")
+with open(f"{work}/Config-small.ini", "w", encoding="utf-8") as f:
+    f.write(config(f"{work}/ventas.csv", "Total con IVA=Importe,IVA\nCopias e importe=Copias,Importe"))
+with open(f"{work}/Config-large.ini", "w", encoding="utf-8") as f:
+    f.write(config(f"{work}/grande.csv", "Total con IVA (€)=Importe (€),IVA (€)"))
+PY
+python3 bench/convert/make_csv.py "$WORK/grande.csv" --rows 400000 >/dev/null
+for copy in small large; do
+    mkdir -p "$WORK/$copy"
+    cp build/tabulix "$WORK/$copy/tabulix"
+    cp "$WORK/Config-$copy.ini" "$WORK/$copy/Config.ini"
+done
+
+cat >"$WORK/session.sh" <<'SESSION'
+set -euo pipefail
+WORK="$1"
+SHOTS="$2"
+export HOME="$WORK/home"
+openbox >/dev/null 2>&1 &
+sleep 1
+
+shot() { # shot NAME: the active window with its frame
+    sleep 0.8
+    import -window root -crop "$(xdotool getactivewindow getwindowgeometry --shell |
+        awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2}
+                 END{printf "%dx%d+%d+%d", w + 2, h + 24, (x > 1 ? x - 1 : 0), (y > 22 ? y - 23 : 0)}')" \
+        "$SHOTS/$1.png"
+    echo "  $SHOTS/$1.png"
+}
+start() { # start COPY: the program of that copy, its main window active
+    "$WORK/$1/tabulix" >/dev/null 2>&1 &
+    WID="$(xdotool search --sync --onlyvisible --name '^Tabulix ')"
+    xdotool windowactivate --sync "$WID"
+    eval "$(xdotool getwindowgeometry --shell "$WID")"
+}
+click() { # click X Y inside the main window
+    xdotool mousemove --window "$WID" "$1" "$2" click 1
+}
+
+start small
+shot 1-configurar-columnas
+xdotool key --window "$WID" ctrl+Next
+shot 2-datos
+xdotool key --window "$WID" ctrl+Next
+sleep 0.5
+# The first sum, then its columns show.
+click 60 330
+shot 3-columnas-sumatorios
+# "Añadir" opens the input dialog.
+click 40 304
+shot 4-dialogo-de-entrada
+xdotool key Escape
+sleep 0.5
+xdotool windowclose "$WID" || true
+sleep 1
+
+start large
+xdotool key --window "$WID" ctrl+Next
+shot 5-cargando-datos
+sleep 6
+# "Generar Excel", bottom right: the progress window shows while the workbook is written.
+click $((WIDTH - 200)) $((HEIGHT - 32))
+shot 6-generando-excel
+sleep 20
+SESSION
+
+echo "Capturas en $SHOTS:"
+xvfb-run -a -s "-screen 0 1024x768x24" bash "$WORK/session.sh" "$WORK" "$SHOTS"

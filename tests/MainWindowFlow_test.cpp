@@ -1,0 +1,438 @@
+#include "conversion/fMain.h"
+#include "conversion/fPreviewGrid.h"
+#include "dialogs/ekEntornoDlgProcess.h"
+#include "environment/ekEntornoVar.h"
+#include "platform/ApplicationGui.h"
+#include "platform/ControlsGui.h"
+#include "platform/Error.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBoxesGui.h"
+#include "support/QtPrinters.h"
+#include "support/TestFiles.h"
+#include "support/XlsxReader.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace tabulix;
+using platform::QtMessagePresenter;
+
+namespace {
+
+const QByteArray kVentas = "Nombre,Copias,Total\n"
+                           "Ana,12,340\n"
+                           "Luis,3,15\n"
+                           "Eva,7,20\n";
+
+// The main window over a temporary Config.ini, per-user folder and workbook folder, with the
+// file dialog and the desktop's opener answered by the test.
+class MainWindowFlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fFolder.isValid());
+        fSavedAppLocal = Software.DirAppLocal;
+        Software.Title = QStringLiteral("Tabulix");
+        Software.VerUser = QStringLiteral("1.0.0");
+        Software.DirAppLocal = fFolder.filePath(QStringLiteral("user/"));
+        QDir().mkpath(Software.DirAppLocal);
+        QDir().mkpath(workbookFolder());
+        platform::SetMessagePresenter(&fPresenter);
+        QtMessagePresenter::clearAnswers();
+        fConfig =
+            std::make_unique<platform::TIniFile>(fFolder.filePath(QStringLiteral("Config.ini")));
+    }
+
+    void TearDown() override {
+        QtMessagePresenter::clearAnswers();
+        platform::SetMessagePresenter(nullptr);
+        Software.DirAppLocal = fSavedAppLocal;
+    }
+
+    QString workbookFolder() const { return fFolder.filePath(QStringLiteral("temp")); }
+
+    QString writeCsv(const QString& name, const QByteArray& content) {
+        return test::WriteTestFile(fFolder.path(), name, content);
+    }
+
+    std::unique_ptr<TMain> openWindow() {
+        TMainServices services;
+        services.config = fConfig.get();
+        services.workbookFolder = workbookFolder();
+        services.chooseCsvFile = [this](QWidget*, const QString&) { return fChosenFile; };
+        services.openDocument = [this](const QString& path) {
+            fOpened.append(path);
+            return fOpenerWorks;
+        };
+        auto window = std::make_unique<TMain>(services);
+        window->show();
+        return window;
+    }
+
+    static void tick(platform::TCheckListBox* list, const QString& caption, bool ticked = true) {
+        const QStringList captions = list->captions();
+        const int index = int(captions.indexOf(caption));
+        ASSERT_GE(index, 0) << caption.toStdString();
+        // As the user does it: the tick box changes and the list reports the click.
+        list->item(index)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+    }
+
+    // The separator list opened and closed as the user does it.
+    static void closeSeparatorList(TMain& window) {
+        window.edSeparador->showPopup();
+        window.edSeparador->hidePopup();
+    }
+
+    static bool datosEnabled(const TMain& window) {
+        return window.cxPageControl1->isTabEnabled(window.cxPageControl1->indexOf(window.tabDatos));
+    }
+
+    QTemporaryDir fFolder;
+    QString fSavedAppLocal;
+    platform::QtMessagePresenter fPresenter;
+    std::unique_ptr<platform::TIniFile> fConfig;
+    QString fChosenFile;
+    QStringList fOpened;
+    bool fOpenerWorks = true;
+};
+
+TEST_F(MainWindowFlow, FirstStartShowsAnEmptyWindowReadyForAFile) {
+    auto window = openWindow();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tabulix 1.0.0"));
+    EXPECT_EQ(window->edFichero->text(), QString());
+    EXPECT_EQ(window->edSeparador->currentText(), QStringLiteral(","));
+    EXPECT_EQ(window->cxPageControl1->currentWidget(), window->tabConfiguracion);
+    EXPECT_EQ(window->edColumnas->count(), 0);
+    EXPECT_FALSE(datosEnabled(*window));
+    EXPECT_FALSE(window->btnExcel->isEnabled());
+    EXPECT_FALSE(window->btnSumatoriosEliminar->isEnabled());
+    EXPECT_FALSE(window->liSumatoriosColumnas->isVisible());
+    // The texts of the window as the user reads them.
+    EXPECT_EQ(window->cxPageControl1->tabText(0), QStringLiteral("Configurar Columnas"));
+    EXPECT_EQ(window->cxPageControl1->tabText(1), QStringLiteral("Datos"));
+    EXPECT_EQ(window->cxPageControl1->tabText(2), QStringLiteral("Columnas Sumatorios"));
+    EXPECT_EQ(window->btnExcel->text(), QStringLiteral("Generar Excel"));
+    EXPECT_EQ(window->btnCerrar->text(), QStringLiteral("Cerrar"));
+    EXPECT_EQ(window->acUpdate->text(), QStringLiteral("Comprobar actualización"));
+    EXPECT_EQ(window->acAcercaDe->text(), QStringLiteral("... Tabulix"));
+    EXPECT_FALSE(window->edFichero->accessibleName().isEmpty());
+    EXPECT_EQ(window->edSeparador->accessibleName(), QStringLiteral("Separador"));
+    EXPECT_TRUE(QtMessagePresenter::shownBoxes().isEmpty());
+}
+
+TEST_F(MainWindowFlow, ChosenFileListsItsColumnsWithTheRememberedTicks) {
+    fConfig->WriteString(QStringLiteral("Columnas"), QStringLiteral("copias"),
+                         QStringLiteral("TRUE"));
+    fConfig->WriteString(QStringLiteral("Columnas"), QStringLiteral("Total"), QStringLiteral("1"));
+    auto window = openWindow();
+    fChosenFile = writeCsv(QStringLiteral("ventas.csv"), kVentas);
+    emit window->edFichero->buttonClicked();
+
+    EXPECT_EQ(window->edFichero->text(), fChosenFile);
+    EXPECT_EQ(
+        window->edColumnas->captions(),
+        QStringList({QStringLiteral("Nombre"), QStringLiteral("Copias"), QStringLiteral("Total")}));
+    EXPECT_EQ(window->edColumnas->ticks(), QList<bool>({false, true, true}));
+    EXPECT_TRUE(datosEnabled(*window));
+    // Only the ticked columns are offered for sums.
+    EXPECT_EQ(window->liSumatoriosColumnas->captions(),
+              QStringList({QStringLiteral("Copias"), QStringLiteral("Total")}));
+
+    // Another separator, chosen from the list: the header is read again with it.
+    window->edSeparador->setEditText(QStringLiteral(";"));
+    closeSeparatorList(*window);
+    EXPECT_EQ(window->edColumnas->captions(), QStringList({QStringLiteral("Nombre,Copias,Total")}));
+    EXPECT_FALSE(datosEnabled(*window));
+
+    // A cancelled dialog changes nothing.
+    fChosenFile.clear();
+    emit window->edFichero->buttonClicked();
+    EXPECT_EQ(window->edFichero->text(), fFolder.filePath(QStringLiteral("ventas.csv")));
+}
+
+TEST_F(MainWindowFlow, TheDataPageFollowsTheTicksAndGenerarExcelFollowsThePage) {
+    auto window = openWindow();
+    window->edFichero->setText(writeCsv(QStringLiteral("ventas.csv"), kVentas));
+    EXPECT_FALSE(datosEnabled(*window));
+    tick(window->edColumnas, QStringLiteral("Copias"));
+    EXPECT_TRUE(datosEnabled(*window));
+
+    window->cxPageControl1->setCurrentWidget(window->tabDatos);
+    EXPECT_TRUE(window->btnExcel->isEnabled());
+    ASSERT_TRUE(window->clDatos().isOpen());
+    EXPECT_EQ(window->clDatos().rowCount(), 3);
+    EXPECT_EQ(window->view->model()->rowCount(), 3);
+    EXPECT_EQ(window->view->model()->headerData(0, Qt::Horizontal).toString(),
+              QStringLiteral("Copias"));
+
+    window->cxPageControl1->setCurrentWidget(window->tabSumarFilas);
+    EXPECT_FALSE(window->btnExcel->isEnabled());
+    // A change of ticks closes the table; the last tick gone, "Datos" closes too.
+    tick(window->edColumnas, QStringLiteral("Copias"), false);
+    EXPECT_FALSE(window->clDatos().isOpen());
+    EXPECT_FALSE(datosEnabled(*window));
+    EXPECT_EQ(window->cxPageControl1->currentWidget(), window->tabConfiguracion);
+}
+
+TEST_F(MainWindowFlow, ColumnsWhoseNamesClashAreReportedAndTheWindowStaysUsable) {
+    auto window = openWindow();
+    window->edFichero->setText(writeCsv(QStringLiteral("dup.csv"), "Total B/N,Total B-N\n1,2\n"));
+    tick(window->edColumnas, QStringLiteral("Total B/N"));
+    tick(window->edColumnas, QStringLiteral("Total B-N"));
+    QtMessagePresenter::setNextAnswer(QMessageBox::Ok);
+    window->cxPageControl1->setCurrentWidget(window->tabDatos);
+    ASSERT_EQ(QtMessagePresenter::shownBoxes().size(), 1);
+    EXPECT_TRUE(QtMessagePresenter::shownBoxes().first().startsWith(QStringLiteral("Error|")));
+    EXPECT_FALSE(window->clDatos().isOpen());
+    EXPECT_EQ(window->view->model()->rowCount(), 0);
+    // Unticking one of them lets the page load.
+    window->cxPageControl1->setCurrentWidget(window->tabConfiguracion);
+    tick(window->edColumnas, QStringLiteral("Total B-N"), false);
+    window->cxPageControl1->setCurrentWidget(window->tabDatos);
+    EXPECT_EQ(window->clDatos().rowCount(), 1);
+}
+
+TEST_F(MainWindowFlow, TheWorkbookHoldsTheGridsRowsColumnsAndSums) {
+    fConfig->WriteString(QStringLiteral("Sumatorios"), QStringLiteral("Suma"),
+                         QStringLiteral("Copias,Total"));
+    auto window = openWindow();
+    window->edFichero->setText(writeCsv(QStringLiteral("ventas.csv"), kVentas));
+    for (const char* caption : {"Nombre", "Copias", "Total"})
+        tick(window->edColumnas, QString::fromLatin1(caption));
+    window->cxPageControl1->setCurrentWidget(window->tabDatos);
+
+    // The user sorts by Copias, largest first, drags Total before Nombre, hides Nombre.
+    window->view->cycleSort(1);
+    window->view->cycleSort(1);
+    QHeaderView* titles = window->view->horizontalHeader();
+    titles->moveSection(titles->visualIndex(2), 0);
+    window->view->hideColumn(0);
+    EXPECT_EQ(window->view->visibleColumns(), std::vector<int>({2, 1}));
+
+    QTest::mouseClick(window->btnExcel, Qt::LeftButton);
+    const QString workbook = QDir(workbookFolder()).filePath(QStringLiteral("ventas.xlsx"));
+    ASSERT_EQ(fOpened, QStringList({workbook}));
+    const test::XlsxContent sheet = test::ReadXlsx(workbook);
+    auto text = [&](const char* reference) {
+        const test::XlsxCell* cell = sheet.cell(QString::fromLatin1(reference));
+        return cell ? cell->value : QStringLiteral("<none>");
+    };
+    EXPECT_EQ(text("A1"), QStringLiteral("Total"));
+    EXPECT_EQ(text("B1"), QStringLiteral("Copias"));
+    EXPECT_EQ(text("C1"), QStringLiteral("Suma"));
+    // Rows by Copias descending: Ana 12, Eva 7, Luis 3.
+    EXPECT_EQ(text("B2"), QStringLiteral("12"));
+    EXPECT_EQ(text("B3"), QStringLiteral("7"));
+    EXPECT_EQ(text("B4"), QStringLiteral("3"));
+    EXPECT_EQ(text("A3"), QStringLiteral("20"));
+    // The sum's terms name the sheet columns where its columns went.
+    ASSERT_NE(sheet.cell(QStringLiteral("C2")), nullptr);
+    EXPECT_EQ(sheet.cell(QStringLiteral("C2"))->formula, QStringLiteral("B2+A2"));
+    EXPECT_EQ(text("C2"), QStringLiteral("352"));
+    EXPECT_EQ(sheet.cell(QStringLiteral("A4")) != nullptr, true);
+    EXPECT_EQ(sheet.cell(QStringLiteral("D1")), nullptr);
+    EXPECT_TRUE(QtMessagePresenter::shownBoxes().isEmpty())
+        << QtMessagePresenter::shownBoxes().join(u'\n').toStdString();
+}
+
+TEST_F(MainWindowFlow, AWorkbookNothingCanOpenIsNamedToTheUser) {
+    fOpenerWorks = false;
+    auto window = openWindow();
+    window->edFichero->setText(writeCsv(QStringLiteral("ventas.csv"), kVentas));
+    tick(window->edColumnas, QStringLiteral("Nombre"));
+    window->cxPageControl1->setCurrentWidget(window->tabDatos);
+    QtMessagePresenter::setNextAnswer(QMessageBox::Ok);
+    QTest::mouseClick(window->btnExcel, Qt::LeftButton);
+    ASSERT_EQ(QtMessagePresenter::shownBoxes().size(), 1);
+    EXPECT_TRUE(QtMessagePresenter::shownBoxes().first().contains(
+        QDir::toNativeSeparators(QDir(workbookFolder()).filePath(QStringLiteral("ventas.xlsx")))));
+    EXPECT_TRUE(QFileInfo::exists(QDir(workbookFolder()).filePath(QStringLiteral("ventas.xlsx"))));
+}
+
+TEST_F(MainWindowFlow, ChoicesComeBackOnTheNextStart) {
+    const QString csv = writeCsv(QStringLiteral("ventas.csv"), "Nombre;Copias;Total\nAna;1;2\n");
+    {
+        auto window = openWindow();
+        window->edFichero->setText(csv);
+        window->edSeparador->setEditText(QStringLiteral(";"));
+        closeSeparatorList(*window);
+        tick(window->edColumnas, QStringLiteral("Total"));
+        window->resize(700, 560);
+        window->move(40, 30);
+        EXPECT_TRUE(window->close());
+    }
+    auto window = openWindow();
+    EXPECT_EQ(window->edFichero->text(), csv);
+    EXPECT_EQ(window->edSeparador->currentText(), QStringLiteral(";"));
+    EXPECT_EQ(window->edColumnas->ticks(), QList<bool>({false, false, true}));
+    EXPECT_TRUE(datosEnabled(*window));
+    EXPECT_EQ(window->size(), QSize(700, 560));
+}
+
+TEST_F(MainWindowFlow, ConfigThatCannotBeWrittenAsksBeforeClosingWithoutIt) {
+    // A Config.ini in a folder that does not exist cannot be written, even by root.
+    fConfig = std::make_unique<platform::TIniFile>(
+        fFolder.filePath(QStringLiteral("missing/Config.ini")));
+    auto window = openWindow();
+
+    QtMessagePresenter::setNextAnswer(QMessageBox::Ok);
+    QtMessagePresenter::setNextAnswer(QMessageBox::No);
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_EQ(QtMessagePresenter::shownBoxes().size(), 2);
+    EXPECT_TRUE(QtMessagePresenter::shownBoxes()[0].contains(QStringLiteral("Config.ini")));
+    EXPECT_EQ(QtMessagePresenter::shownBoxes()[1],
+              QStringLiteral("Consulta|¿Desea cerrar sin guardar la configuración?"));
+
+    QtMessagePresenter::setNextAnswer(QMessageBox::Ok);
+    QtMessagePresenter::setNextAnswer(QMessageBox::Yes);
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MainWindowFlow, SumsAreAddedTickedAndDeletedAsTheUserDoesIt) {
+    auto window = openWindow();
+    window->edFichero->setText(writeCsv(QStringLiteral("ventas.csv"), kVentas));
+    for (const char* caption : {"Nombre", "Copias", "Total"})
+        tick(window->edColumnas, QString::fromLatin1(caption));
+    window->cxPageControl1->setCurrentWidget(window->tabSumarFilas);
+
+    // The input dialog is modal: the user types the name and accepts it.
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto* edit = dialog->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->text(), QStringLiteral("Nueva Columna"));
+        edit->setText(QStringLiteral("Total color"));
+        for (auto* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Aceptar"))
+                button->click();
+    });
+    QTest::mouseClick(window->cxButton1, Qt::LeftButton);
+    ASSERT_EQ(window->liSumatorios->count(), 1);
+    EXPECT_EQ(window->liSumatorios->currentItem()->text(), QStringLiteral("Total color"));
+    EXPECT_TRUE(window->btnSumatoriosEliminar->isEnabled());
+    EXPECT_TRUE(window->liSumatoriosColumnas->isVisible());
+    EXPECT_EQ(window->liSumatoriosColumnas->ticks(), QList<bool>({false, false, false}));
+
+    tick(window->liSumatoriosColumnas, QStringLiteral("Total"));
+    tick(window->liSumatoriosColumnas, QStringLiteral("Copias"));
+    EXPECT_EQ(fConfig->ReadString(QStringLiteral("Sumatorios"), QStringLiteral("Total color"), {}),
+              QStringLiteral("Copias,Total"));
+
+    QtMessagePresenter::setNextAnswer(QMessageBox::No);
+    QTest::mouseClick(window->btnSumatoriosEliminar, Qt::LeftButton);
+    EXPECT_EQ(window->liSumatorios->count(), 1);
+    QtMessagePresenter::setNextAnswer(QMessageBox::Yes);
+    QTest::mouseClick(window->btnSumatoriosEliminar, Qt::LeftButton);
+    EXPECT_EQ(window->liSumatorios->count(), 0);
+    EXPECT_FALSE(window->btnSumatoriosEliminar->isEnabled());
+    EXPECT_TRUE(fConfig->ReadSection(QStringLiteral("Sumatorios")).isEmpty());
+    EXPECT_EQ(
+        QtMessagePresenter::shownBoxes(),
+        QStringList(2, QStringLiteral("Consulta|¿Desea eliminar el sumatorio seleccionado?")));
+}
+
+// A file long enough that loading it takes many turns of the event loop.
+QByteArray LongCsv(int rows) {
+    QByteArray csv = "Nombre,Copias,Total\n";
+    csv.reserve(rows * 16);
+    for (int i = 0; i < rows; ++i)
+        csv += "Fila " + QByteArray::number(i) + "," + QByteArray::number(i % 97) + ",1\n";
+    return csv;
+}
+
+TEST_F(MainWindowFlow, ALongLoadShowsItsProgressAndCanBeCancelled) {
+    auto window = openWindow();
+    window->edFichero->setText(writeCsv(QStringLiteral("larga.csv"), LongCsv(600000)));
+    tick(window->edColumnas, QStringLiteral("Copias"));
+
+    // While the rows load, the event loop keeps running: the progress window is up with
+    // its text, and the main window is blocked behind it.
+    int turnsWithWindow = 0;
+    int highestGauge = 0;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (ekEntornoDlgProcess_ && ekEntornoDlgProcess_->isVisible()) {
+            ++turnsWithWindow;
+            EXPECT_EQ(ekEntornoDlgProcess_->lTexto->text(),
+                      QStringLiteral("Cargando los datos..."));
+            highestGauge = std::max(highestGauge, ekEntornoDlgProcess_->Gauge1->value());
+        }
+    });
+    watcher.start(0);
+    window->cxPageControl1->setCurrentWidget(window->tabDatos);
+    watcher.stop();
+    EXPECT_GT(turnsWithWindow, 0);
+    EXPECT_GT(highestGauge, 0);
+    EXPECT_EQ(ekEntornoDlgProcess_, nullptr);
+    EXPECT_EQ(window->clDatos().rowCount(), 600000);
+
+    // The same load cancelled from its window: nothing half-loaded stays.
+    window->cxPageControl1->setCurrentWidget(window->tabConfiguracion);
+    tick(window->edColumnas, QStringLiteral("Total"));
+    QTimer canceller;
+    QObject::connect(&canceller, &QTimer::timeout, [&] {
+        if (ekEntornoDlgProcess_ && ekEntornoDlgProcess_->btnCancelar->isVisible())
+            ekEntornoDlgProcess_->btnCancelar->click();
+    });
+    canceller.start(0);
+    window->cxPageControl1->setCurrentWidget(window->tabDatos);
+    canceller.stop();
+    EXPECT_FALSE(window->clDatos().isOpen());
+    EXPECT_EQ(window->cxPageControl1->currentWidget(), window->tabConfiguracion);
+    EXPECT_TRUE(QtMessagePresenter::shownBoxes().isEmpty());
+}
+
+TEST_F(MainWindowFlow, WhatLoadingFindsIsToldOnceAndMultiLineValuesShowOnOneLine) {
+    auto window = openWindow();
+    window->edFichero->setText(writeCsv(QStringLiteral("notas.csv"),
+                                        "Nombre,Nota,Importe\n"
+                                        "Ana,\"dos\nl\xc3\xadneas\",1.000\n"
+                                        "Luis,corta,\"2,5\",sobra\n"));
+    for (const char* caption : {"Nombre", "Nota", "Importe"})
+        tick(window->edColumnas, QString::fromLatin1(caption));
+    QtMessagePresenter::setNextAnswer(QMessageBox::Ok);
+    window->cxPageControl1->setCurrentWidget(window->tabDatos);
+
+    ASSERT_EQ(window->clDatos().rowCount(), 2);
+    QAbstractItemModel* rows = window->view->model();
+    EXPECT_EQ(rows->index(0, 1).data().toString(), QStringLiteral("dos\u21B5líneas"));
+    // The amounts are read with the comma as their mark: 1.000 is a thousand.
+    window->view->sortBy(2, SortDirection::Ascending);
+    EXPECT_EQ(rows->index(0, 0).data().toString(), QStringLiteral("Luis"));
+    // One message, naming the line with a field more than the header.
+    ASSERT_EQ(QtMessagePresenter::shownBoxes().size(), 1);
+    EXPECT_TRUE(QtMessagePresenter::shownBoxes().first().contains(u'4'))
+        << QtMessagePresenter::shownBoxes().first().toStdString();
+}
+
+TEST_F(MainWindowFlow, EscapeDoesNotCloseTheMainWindow) {
+    auto window = openWindow();
+    QTest::keyClick(window->edFichero, Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(MainWindowFlow, AnExceptionLeavingAnEventHandlerIsShownAndTheProgramGoesOn) {
+    QObject target;
+    QtMessagePresenter::setNextAnswer(QMessageBox::Ok);
+    QTimer::singleShot(0, &target, [] { throw Error(QStringLiteral("Algo ha fallado")); });
+    QTest::qWait(50);
+    EXPECT_EQ(QtMessagePresenter::shownBoxes(),
+              QStringList({QStringLiteral("Error|Algo ha fallado")}));
+}
+
+} // namespace

@@ -1,0 +1,281 @@
+// Reading CSV files as they come: decimal marks per column, records spanning lines,
+// what loading tells, and the words the converter and the window use for it.
+#include "conversion/CellDisplay.h"
+#include "conversion/CellValue.h"
+#include "conversion/ConversionSettings.h"
+#include "conversion/CsvRecords.h"
+#include "conversion/DataLoading.h"
+#include "conversion/DecimalMarks.h"
+#include "platform/Error.h"
+#include "platform/IniFile.h"
+#include "platform/SpanishText.h"
+#include "support/TestFiles.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace tabulix;
+using tabulix::test::WriteTestFile;
+
+namespace {
+
+constexpr DecimalMark kComma = DecimalMark::dmComma;
+constexpr DecimalMark kPoint = DecimalMark::dmPoint;
+
+TEST(CellValueTest, EachMarkReadsItsOwnNumbersAndKeepsTheRestExact) {
+    const struct {
+        const char* value;
+        DecimalMark mark;
+        CellKind kind;
+        double number; // for ckNumber
+    } cases[] = {
+        {"1.000", kComma, CellKind::ckNumber, 1000},
+        {"1.234,56", kComma, CellKind::ckNumber, 1234.56},
+        {"12.345.678", kComma, CellKind::ckNumber, 12345678},
+        {",5", kComma, CellKind::ckNumber, 0.5},
+        {"-,25", kComma, CellKind::ckNumber, -0.25},
+        {"0,5", kComma, CellKind::ckNumber, 0.5},
+        {"1.5", kComma, CellKind::ckText, 0},
+        {"5.10", kComma, CellKind::ckText, 0},
+        {"1.2345", kComma, CellKind::ckText, 0},
+        {"1000.000", kComma, CellKind::ckText, 0}, // a first group of four
+        {"1..000", kComma, CellKind::ckText, 0},
+        {"1.000.", kComma, CellKind::ckText, 0},
+        {".5", kComma, CellKind::ckText, 0},
+        {"0.500", kComma, CellKind::ckText, 0}, // a leading zero before more digits
+        {"1,234.56", kPoint, CellKind::ckNumber, 1234.56},
+        {"1,000", kPoint, CellKind::ckNumber, 1000},
+        {"-.25", kPoint, CellKind::ckNumber, -0.25},
+        {"+.5", kPoint, CellKind::ckNumber, 0.5},
+        {"1,5", kPoint, CellKind::ckText, 0},
+        {"1.234,56", kPoint, CellKind::ckText, 0},
+        {".", kPoint, CellKind::ckText, 0},
+        {",", kComma, CellKind::ckText, 0},
+        {"-", kComma, CellKind::ckText, 0},
+        {"007", kComma, CellKind::ckText, 0},
+        {"1.234.567.890.123.456", kComma, CellKind::ckText, 0}, // 16 digits
+        {"1E5", kPoint, CellKind::ckText, 0},
+        {"12/03/2024", kComma, CellKind::ckText, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const CellValue value = ClassifyCellValue(c.value, c.mark);
+        EXPECT_EQ(value.kind, c.kind);
+        if (c.kind == CellKind::ckNumber) {
+            EXPECT_DOUBLE_EQ(value.number, c.number);
+        }
+    }
+    // A code kept as text still adds as Excel's "+" does.
+    EXPECT_EQ(ClassifyCellValue("0.500", kComma).number, 500);
+    EXPECT_TRUE(std::isnan(ClassifyCellValue("1.5", kComma).number));
+}
+
+TEST(CellValueTest, OnlyValuesThatOneMarkAloneReadsAreEvidence) {
+    const struct {
+        const char* value;
+        DecimalEvidence evidence;
+    } cases[] = {
+        {"1,5", DecimalEvidence::deCommaOnly},  {"1.234,56", DecimalEvidence::deCommaOnly},
+        {",5", DecimalEvidence::deCommaOnly},   {"12.345.678", DecimalEvidence::deCommaOnly},
+        {"1.5", DecimalEvidence::dePointOnly},  {"1,234.56", DecimalEvidence::dePointOnly},
+        {"-.25", DecimalEvidence::dePointOnly}, {"1.000", DecimalEvidence::deNone},
+        {"1,500", DecimalEvidence::deNone},     {"12", DecimalEvidence::deNone},
+        {"texto", DecimalEvidence::deNone},     {"007,5", DecimalEvidence::deNone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(DecimalEvidenceOf(c.value), c.evidence);
+    }
+}
+
+TEST(DecimalMarksTest, TheOneKindSeenDecidesElseTheFallback) {
+    DecimalMarkVotes votes(5);
+    for (const char* value : {"1,5", "1.000", "7"})
+        votes.note(0, value); // comma only
+    for (const char* value : {"1.5", "2"})
+        votes.note(1, value); // point only
+    for (const char* value : {"1,5", "2,5", "1.5"})
+        votes.note(2, value); // both
+    votes.note(3, "1.000");   // neither
+    const QStringList names = {"a", "b", "c", "d", "e"};
+    std::vector<DecimalMarkNote> notes;
+    EXPECT_EQ(votes.resolve({std::nullopt, kComma}, names, &notes),
+              (std::vector<DecimalMark>{kComma, kPoint, kComma, kComma, kComma}));
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].column, QStringLiteral("c"));
+    EXPECT_EQ(notes[0].keptAsText, 1);
+    EXPECT_FALSE(notes[0].forced);
+    EXPECT_EQ(votes.resolve({std::nullopt, kPoint}, names)[3], kPoint);
+
+    notes.clear();
+    EXPECT_EQ(votes.resolve({kPoint, kComma}, names, &notes), std::vector<DecimalMark>(5, kPoint));
+    ASSERT_EQ(notes.size(), 2u); // a and c hold comma decimals
+    EXPECT_EQ(notes[1].keptAsText, 2);
+    EXPECT_TRUE(notes[1].forced);
+
+    EXPECT_EQ(ParseDecimalMarkText(QStringLiteral(" AUTO ")), std::nullopt);
+    EXPECT_EQ(ParseDecimalMarkText(QStringLiteral(",")), kComma);
+    EXPECT_EQ(ParseDecimalMarkText(QStringLiteral(".")), kPoint);
+    EXPECT_THROW(ParseDecimalMarkText(QStringLiteral(";")), Error);
+}
+
+class CsvRecordsTest : public ::testing::Test {
+protected:
+    struct Record {
+        qint64 line;
+        QStringList fields;
+        bool operator==(const Record&) const = default;
+    };
+    std::vector<Record> records(const QByteArray& content) {
+        CsvRecords reader(WriteTestFile(fFolder.path(), QStringLiteral("r.csv"), content), U',');
+        std::vector<Record> all;
+        while (reader.next()) {
+            Record record{reader.lineNumber(), {}};
+            for (const std::string_view field : reader.fields())
+                record.fields << QString::fromUtf8(field.data(), qsizetype(field.size()));
+            all.push_back(record);
+        }
+        return all;
+    }
+    QTemporaryDir fFolder;
+};
+
+TEST_F(CsvRecordsTest, QuotationsJoinLinesAndAStrayMarkFallsBackToItsLine) {
+    const struct {
+        const char* name;
+        QByteArray content;
+        std::vector<Record> records;
+    } cases[] = {
+        {"line break in quotes", "a,\"x\r\ny\",b\nc\n", {{1, {"a", "x\ny", "b"}}, {3, {"c"}}}},
+        {"several lines, a doubled mark and a blank line inside",
+         "\"1\n\n2 \"\"q\"\"\n3\",z\nfin\n",
+         {{1, {"1\n\n2 \"q\"\n3", "z"}}, {5, {"fin"}}}},
+        {"a new quotation opens after the close",
+         "a,\"x\ny\",\"p\nq\"\nb\n",
+         {{1, {"a", "x\ny", "p\nq"}}, {4, {"b"}}}},
+        {"stray mark at the end of the file",
+         "a,\"open\nb,c\nd\n",
+         {{1, {"a", "open"}}, {2, {"b", "c"}}, {3, {"d"}}}},
+        {"stray mark, and only doubled marks after it",
+         "a,\"open\nb,c\"\"d\ne\n",
+         {{1, {"a", "open"}}, {2, {"b", "c\"\"d"}}, {3, {"e"}}}},
+        {"a later mark closes the quotation, as in any spreadsheet",
+         "a,\"open\nb,\"x\ny\"\n",
+         {{1, {"a", "open\nb,", "x"}}, {3, {"y\""}}}},
+        {"two stray marks pair up across lines", "\"a\nb\"\n", {{1, {"a\nb"}}}},
+        {"a mark inside a plain field is text",
+         "5\" tubo,x\ny\n",
+         {{1, {"5\" tubo", "x"}}, {2, {"y"}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Record> got = records(c.content);
+        ASSERT_EQ(got.size(), c.records.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].line, c.records[i].line) << i;
+            EXPECT_EQ(got[i].fields, c.records[i].fields) << i;
+        }
+    }
+}
+
+TEST_F(CsvRecordsTest, LoadingGivesEachFieldItsMarkAndTellsWhatItFound) {
+    const QString path = WriteTestFile(fFolder.path(), QStringLiteral("d.csv"),
+                                       "Nombre,Importe,Peso,Nota\n"
+                                       "Ana,\"1,5\",1.5,\"dos\nlíneas\"\n"
+                                       "Luis,\"1.234,5\",2,x,sobra\n"
+                                       "Eva,7,\"1,25\",y\n");
+    DataTable table;
+    table.open({"Nombre", "Importe", "Peso", "Nota"});
+    const DataWarnings warnings =
+        LoadData(table, path, U',', {true, true, true, true}, {}, {std::nullopt, kComma});
+    ASSERT_EQ(table.rowCount(), 3);
+    EXPECT_EQ(table.value(0, 3), "dos\nlíneas");
+    EXPECT_EQ(table.fields()[1].decimalMark, kComma);
+    EXPECT_EQ(table.fields()[2].decimalMark, kComma); // mixed: the fallback
+    EXPECT_EQ(warnings.longLines, 1);
+    EXPECT_EQ(warnings.firstLongLine, 4);
+    EXPECT_EQ(warnings.headerFields, 4);
+    ASSERT_EQ(warnings.decimalMarks.size(), 1u);
+    EXPECT_EQ(warnings.decimalMarks[0].column, QStringLiteral("Peso"));
+    EXPECT_FALSE(warnings.separator);
+    EXPECT_EQ(DescribeWarnings(warnings, WarningAudience::waWindow),
+              QStringLiteral(
+                  "La línea 4 tiene más campos que la cabecera (4 campos): los campos de más no "
+                  "se han importado.\n"
+                  "Columna «Peso»: mezcla números con coma decimal y con punto decimal; se ha "
+                  "tomado «,» (el de la configuración regional) y 1 valor que solo es un número "
+                  "con «.» como separador decimal se queda como texto."));
+
+    DataTable wrong;
+    wrong.open({"a;b"});
+    const DataWarnings separator =
+        LoadData(wrong, WriteTestFile(fFolder.path(), QStringLiteral("s.csv"), "a;b\n1;2\n\n3;4\n"),
+                 U',', {true});
+    ASSERT_TRUE(separator.separator);
+    EXPECT_EQ(separator.separator->likely, U';');
+    EXPECT_EQ(DescribeWarnings(separator, WarningAudience::waWindow),
+              QStringLiteral("Con el separador «,» la cabecera da una sola columna, pero con «;» "
+                             "ella y las primeras filas dan 2 columnas. Si ese es el separador "
+                             "del fichero, elija «;» como separador."));
+    // A one-column file whose rows do not split alike is left alone.
+    DataTable single;
+    single.open({"Nota"});
+    EXPECT_FALSE(
+        LoadData(single,
+                 WriteTestFile(fFolder.path(), QStringLiteral("n.csv"), "Nota\nuno; dos\ntres\n"),
+                 U',', {true})
+            .separator);
+}
+
+TEST(ConversionSettingsReadingTest, DecimalKeyPathAndSumNames) {
+    QTemporaryDir folder;
+    const QString config =
+        WriteTestFile(folder.path(), QStringLiteral("Config.ini"),
+                      "[Fichero]\nRuta=datos/ventas.csv\nSeparadorDecimal=.\n[Sumatorios]\n"
+                      "S= Copias , \"  Total \" ,Otra,\"a,b\",\n");
+    platform::TIniFile ini(config);
+    const ConversionSettings settings(ini);
+    EXPECT_EQ(settings.ReadCsvPath(), folder.filePath(QStringLiteral("datos/ventas.csv")));
+    EXPECT_EQ(settings.ReadDecimalMarkRule().forced, kPoint);
+    EXPECT_EQ(settings.ReadSumColumns(QStringLiteral("S")),
+              (QStringList{"Copias", "  Total ", "Otra", "a,b", ""}));
+    EXPECT_EQ(SplitSumColumns(JoinSumColumns({" x", "y,z", "\"q\""})),
+              (QStringList{" x", "y,z", "\"q\""}));
+
+    platform::TIniFile bad(WriteTestFile(folder.path(), QStringLiteral("Mal.ini"),
+                                         "[Fichero]\nRuta=/abs/x.csv\nSeparadorDecimal=coma\n"));
+    const ConversionSettings badSettings(bad);
+    EXPECT_EQ(badSettings.ReadCsvPath(), QStringLiteral("/abs/x.csv"));
+    try {
+        badSettings.ReadDecimalMarkRule();
+        ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("SeparadorDecimal")));
+    }
+}
+
+TEST(SpanishTextTest, NumbersAreGroupedAndNounsAgree) {
+    EXPECT_EQ(platform::GroupedNumber(1048575), QStringLiteral("1.048.575"));
+    EXPECT_EQ(platform::GroupedNumber(1000), QStringLiteral("1.000"));
+    EXPECT_EQ(platform::GroupedNumber(999), QStringLiteral("999"));
+    EXPECT_EQ(platform::GroupedNumber(-12345), QStringLiteral("-12.345"));
+    EXPECT_EQ(platform::Counted(1, "fila", "filas"), QStringLiteral("1 fila"));
+    EXPECT_EQ(platform::Counted(0, "fila", "filas"), QStringLiteral("0 filas"));
+    EXPECT_EQ(platform::Counted(2500, "celda", "celdas"), QStringLiteral("2.500 celdas"));
+    EXPECT_EQ(platform::SystemErrorText(EROFS),
+              QStringLiteral("el sistema de ficheros es de solo lectura"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(CellDisplayTest, LineBreaksShowAsAMarkOnOneLine) {
+    EXPECT_EQ(SingleLineDisplay(QStringLiteral("dos\nlíneas\n")),
+              QStringLiteral("dos\u21B5líneas\u21B5"));
+    EXPECT_EQ(SingleLineDisplay(QStringLiteral("una")), QStringLiteral("una"));
+}
+
+} // namespace
