@@ -7,7 +7,6 @@
 #include "platform/Translations.h"
 #include "update/LocalFun.h"
 #include "update/fUpdaterProgress.h"
-#include "windows/ProductArt.h"
 #include "windows/fSplash.h"
 
 #include <QTimer>
@@ -42,7 +41,6 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    QApplication::setWindowIcon(ProductIcon());
     auto Splash = std::make_unique<TSplash>(Software);
     Splash->show();
     // Presents the product for a moment while the rest starts.

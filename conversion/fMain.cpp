@@ -10,13 +10,15 @@
 #include "dialogs/ekEntornoDlgProcess.h"
 #include "environment/ekEntornoFunc.h"
 #include "environment/ekEntornoVar.h"
+#include "environment/ekMaker.h"
 #include "platform/ApplicationGui.h"
 #include "platform/BackgroundJob.h"
 #include "platform/ControlsGui.h"
 #include "platform/Error.h"
 #include "platform/MessageBoxes.h"
 #include "platform/PicturesGui.h"
-#include "platform/Shell.h"
+#include "update/LocalFun.h"
+#include "windows/fAcercaDe.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -33,8 +35,6 @@
 
 namespace tabulix {
 namespace {
-
-const QString kWebAddress = QStringLiteral("www.morvasen.example");
 
 platform::TIniFile& ConfigOf(const TMainServices& services) {
     if (services.config)
@@ -78,6 +78,12 @@ TMain::TMain(TMainServices services, QWidget* parent)
         fServices.workbookFolder = Software.DirAppLocalTemp;
     BuildWindow();
     ConnectEvents();
+    if (TekUpdate* update = fServices.update ? fServices.update : AppUpdate.get()) {
+        fUpdates = new UpdateScheduler(*update, fServices.software ? *fServices.software : Software,
+                                       ConfigOf(fServices), fServices.updateTiming, this);
+        connect(this, &TMain::windowPrepared, fUpdates, &UpdateScheduler::Start);
+        connect(fUpdates, &UpdateScheduler::closeRequested, this, &QWidget::close);
+    }
     FormCreate();
 }
 
@@ -272,7 +278,8 @@ QWidget* TMain::BuildBottomRow() {
     about->setObjectName(QStringLiteral("cxLabel3"));
     about->setStyleSheet(QStringLiteral("color: rgb(0, 64, 128);"));
     about->setCursor(Qt::PointingHandCursor);
-    cxLabel4 = new QLabel(QStringLiteral("<a href=\"https://%1\">%1</a>").arg(kWebAddress), row);
+    cxLabel4 =
+        new QLabel(QStringLiteral("<a href=\"https://%1\">%1</a>").arg(TMaker::WebAddress), row);
     cxLabel4->setObjectName(QStringLiteral("cxLabel4"));
     cxLabel4->setCursor(Qt::PointingHandCursor);
     cxLabel4->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
@@ -319,6 +326,8 @@ void TMain::ConnectEvents() {
     connect(liSumatoriosColumnas, &platform::TCheckListBox::tickClicked, this,
             Guarded([this] { liSumatoriosColumnasClickCheck(); }));
     connect(cxLabel4, &QLabel::linkActivated, this, Guarded([this] { cxLabel4Click(); }));
+    connect(acUpdate, &QAction::triggered, this, Guarded([this] { acUpdateExecute(); }));
+    connect(acAcercaDe, &QAction::triggered, this, Guarded([this] { acAcercaDeExecute(); }));
 }
 
 // --- Opening and closing -------------------------------------------------------
@@ -359,8 +368,16 @@ void TMain::PrepareWindow() {
 
 void TMain::FormClose(TCloseAction& action) {
     // Long work owns the window until it ends or is cancelled.
-    if (fBusy || !SaveConversionSettings())
+    if (fBusy || !SaveConversionSettings()) {
         action = caNone;
+        return;
+    }
+    if (!fUpdates)
+        return;
+    // A check or a download still running is cut short; a downloaded setup is handed over.
+    fUpdates->Stop();
+    if (fUpdates->RunSetup())
+        fUpdates->LaunchRunner();
 }
 
 bool TMain::SaveConversionSettings() {
@@ -626,7 +643,16 @@ void TMain::GenerateWorkbook() {
 }
 
 void TMain::cxLabel4Click() {
-    platform::OpenUrl(QStringLiteral("https://") + kWebAddress);
+    OpenMakerWebPage();
+}
+
+void TMain::acUpdateExecute() {
+    if (fUpdates)
+        fUpdates->acUpdateExecute();
+}
+
+void TMain::acAcercaDeExecute() {
+    TAcercaDe::Execute(fServices.software ? *fServices.software : Software, this);
 }
 
 } // namespace tabulix

@@ -5,6 +5,7 @@
 #include "conversion/DataWarnings.h"
 #include "conversion/SumsEditor.h"
 #include "environment/ekEntornoClassGui.h"
+#include "update/UpdateScheduler.h"
 
 #include <QStringList>
 #include <functional>
@@ -37,6 +38,12 @@ struct TMainServices {
     std::function<QString(QWidget* parent, const QString& startFolder)> chooseCsvFile;
     // Opens a generated workbook with the desktop's program; false when nothing can.
     std::function<bool(const QString& path)> openDocument;
+    // The update component the window's checks use; null: AppUpdate, and without one
+    // the window makes no checks.
+    TekUpdate* update = nullptr;
+    // The program's folder, executable and title for the runner; null: Software.
+    const tSoftware* software = nullptr;
+    UpdateScheduler::Timing updateTiming;
 };
 
 // The program's main window: choose a CSV file and its separator, tick columns,
@@ -73,6 +80,9 @@ public:
     const DataTable& clDatos() const { return fDatos; }
     // The workbook written by the last "Generar Excel".
     const QString& lastWorkbook() const { return fLastWorkbook; }
+    // The update checks, the download and the hand-off to the runner; null without an
+    // update component.
+    UpdateScheduler* updates() const { return fUpdates; }
 
 signals:
     // PrepareWindow has run (also when it failed): the update checks may start.
@@ -106,6 +116,8 @@ private:
     void liSumatoriosClick();
     void liSumatoriosColumnasClickCheck();
     void cxLabel4Click();
+    void acUpdateExecute();
+    void acAcercaDeExecute();
 
     // The work behind them.
     void PrepareWindow();
@@ -135,6 +147,7 @@ private:
     QString fLastWorkbook;
     bool fPrepared = false;
     bool fBusy = false;
+    UpdateScheduler* fUpdates = nullptr;
 };
 
 } // namespace tabulix

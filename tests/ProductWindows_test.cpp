@@ -77,8 +77,6 @@ TEST(Splash, PausesOnceWhenActivated) {
 
 TEST(ProductArt, PicturesHaveTheirSizes) {
     EXPECT_EQ(SplashPicture().size(), QSize(514, 274));
-    EXPECT_EQ(ProductIconPixmap(48).size(), QSize(48, 48));
-    EXPECT_FALSE(ProductIcon().isNull());
     // Drawn, not blank: the corners differ from the middle.
     const QImage picture = SplashPicture().toImage();
     EXPECT_NE(picture.pixel(2, 2), picture.pixel(300, 100));

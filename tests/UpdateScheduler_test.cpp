@@ -57,7 +57,7 @@ protected:
         fUpdate->SetSetupBaseFileName(QStringLiteral("zorUdari.exe"));
         fUpdate->SetRepository(fServer.url(QStringLiteral("repo/")));
         fUpdate->SetTimeouts({300, 300});
-        fScheduler = std::make_unique<UpdateScheduler>(*fUpdate, fSoftware,
+        fScheduler = std::make_unique<UpdateScheduler>(*fUpdate, fSoftware, *fSoftware.Config,
                                                        UpdateScheduler::Timing{50, 300000});
     }
 
@@ -90,7 +90,7 @@ protected:
 } // namespace
 
 TEST_F(UpdateSchedulerTest, FirstCheckComesAfterTheFirstIntervalThenTheConfiguredOne) {
-    EXPECT_EQ(UpdateScheduler(*fUpdate, fSoftware).tiUpdate().interval(), 3000);
+    EXPECT_EQ(UpdateScheduler(*fUpdate, fSoftware, *fSoftware.Config).tiUpdate().interval(), 3000);
     fServer.serve(kVersionPath, versionFile("1.0.4.12", "x"));
     EXPECT_FALSE(fScheduler->tiUpdate().isActive());
     QTest::qWait(150);

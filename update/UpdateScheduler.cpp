@@ -3,6 +3,7 @@
 #include "environment/ekEntornoClass.h"
 #include "environment/ekEntornoFunc.h"
 #include "platform/Error.h"
+#include "platform/IniFile.h"
 #include "update/Updater.h"
 
 #include <QFile>
@@ -30,9 +31,9 @@ QString quotedValue(const QString& value) {
 
 } // namespace
 
-UpdateScheduler::UpdateScheduler(TekUpdate& update, const tSoftware& software, Timing timing,
-                                 QObject* parent)
-    : QObject(parent), fUpdate(update), fSoftware(software), fTiming(timing) {
+UpdateScheduler::UpdateScheduler(TekUpdate& update, const tSoftware& software,
+                                 const platform::TIniFile& config, Timing timing, QObject* parent)
+    : QObject(parent), fUpdate(update), fSoftware(software), fConfig(config), fTiming(timing) {
     ftiUpdate.setInterval(fTiming.firstCheckMs);
     connect(&ftiUpdate, &QTimer::timeout, this, &UpdateScheduler::tiUpdateTimer);
 }
@@ -116,8 +117,8 @@ void UpdateScheduler::acUpdateExecute() {
 }
 
 int UpdateScheduler::CheckInterval() const {
-    const QString text = fSoftware.Config->ReadString(
-        QStringLiteral("Config"), QStringLiteral("UpdateCheckInterval"), QString());
+    const QString text = fConfig.ReadString(QStringLiteral("Config"),
+                                            QStringLiteral("UpdateCheckInterval"), QString());
     if (!IsNumericText(text))
         return fTiming.defaultIntervalMs;
     const int interval = VariantToInt(text); // throws for 1.5, 1,000 and the like
@@ -162,8 +163,8 @@ void UpdateScheduler::tiUpdateTimer() {
 }
 
 QString UpdateScheduler::RunnerCommandLine() const {
-    const QString installPath = fSoftware.Config->ReadString(
-        QStringLiteral("Desarrollo"), QStringLiteral("InstallPath"), QString());
+    const QString installPath =
+        fConfig.ReadString(QStringLiteral("Desarrollo"), QStringLiteral("InstallPath"), QString());
     const QString installPart = installPath.trimmed().isEmpty()
                                     ? QString()
                                     : QStringLiteral(" -InstallPath=") + quotedValue(installPath);

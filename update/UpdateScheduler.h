@@ -7,6 +7,9 @@ namespace tabulix {
 
 class TekUpdate;
 struct tSoftware;
+namespace platform {
+class TIniFile;
+}
 
 // The main window's update behaviour, without the window: the timer tiUpdate that
 // checks the repository in the background, the on-demand check of the menu
@@ -31,12 +34,13 @@ public:
         int defaultIntervalMs = 300000;
     };
 
-    // software: the program's folder, executable, title and Config.ini (Software at
-    // run time). Neither is owned; both must outlive the scheduler.
-    UpdateScheduler(TekUpdate& update, const tSoftware& software, Timing timing,
-                    QObject* parent = nullptr);
-    UpdateScheduler(TekUpdate& update, const tSoftware& software, QObject* parent = nullptr)
-        : UpdateScheduler(update, software, Timing(), parent) {}
+    // software: the program's folder, executable and title (Software at run time);
+    // config: Config.ini. None is owned; all must outlive the scheduler.
+    UpdateScheduler(TekUpdate& update, const tSoftware& software, const platform::TIniFile& config,
+                    Timing timing, QObject* parent = nullptr);
+    UpdateScheduler(TekUpdate& update, const tSoftware& software, const platform::TIniFile& config,
+                    QObject* parent = nullptr)
+        : UpdateScheduler(update, software, config, Timing(), parent) {}
 
     // Arms the timer: the first check comes Timing::firstCheckMs later.
     void Start();
@@ -78,6 +82,7 @@ private:
 
     TekUpdate& fUpdate;
     const tSoftware& fSoftware;
+    const platform::TIniFile& fConfig;
     Timing fTiming;
     QTimer ftiUpdate;
     bool fFirstCheckUpdate = true;

@@ -101,26 +101,4 @@ QPixmap SplashPicture() {
     return picture;
 }
 
-QPixmap ProductIconPixmap(int size) {
-    QPixmap picture(size, size);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(size / 48.0, size / 48.0);
-    // A light rim keeps the icon apart from a blue background.
-    painter.setPen(QPen(QColor(255, 255, 255, 200), 1.5));
-    painter.setBrush(kBrandBlue);
-    painter.drawRoundedRect(QRectF(1, 1, 46, 46), 9, 9);
-    drawGridSheet(painter, QRectF(9, 8, 30, 32), 3, 4);
-    drawArrow(painter, QPointF(14, 31), QPointF(34, 31), 4, kDeepBlue);
-    return picture;
-}
-
-QIcon ProductIcon() {
-    QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128})
-        icon.addPixmap(ProductIconPixmap(size));
-    return icon;
-}
-
 } // namespace tabulix

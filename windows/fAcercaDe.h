@@ -1,5 +1,7 @@
 #pragma once
 
+#include "windows/fSplash.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -11,7 +13,6 @@ namespace tabulix {
 
 struct tSoftware;
 class TLinkLabel;
-class TSplash;
 
 // The about box: the splash at its top, the maker's product line, copyright and
 // telephone, a mail link and a web link. It frees itself and its splash once closed.

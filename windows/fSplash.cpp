@@ -2,13 +2,13 @@
 
 #include "environment/ekEntornoClass.h"
 #include "environment/ekMaker.h"
+#include "platform/PicturesGui.h"
 #include "windows/ProductArt.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFrame>
 #include <QLabel>
-#include <QScreen>
 #include <QThread>
 #include <QWindow>
 
@@ -29,14 +29,12 @@ QLabel* makeLabel(QWidget* parent, QRect geometry, int pixels, const QColor& col
     return label;
 }
 
-Qt::WindowFlags splashFlags(QWidget* parent) {
-    return parent ? Qt::Widget : Qt::Window | Qt::FramelessWindowHint;
-}
-
 } // namespace
 
-TSplash::TSplash(const tSoftware& software, QWidget* parent)
-    : QWidget(parent, splashFlags(parent)), fSoftware(software) {
+TSplash::TSplash(const tSoftware& software, QWidget* parent) : TForm(parent), fSoftware(software) {
+    setObjectName(QStringLiteral("Splash"));
+    setBorderStyle(bsNone);
+    setPosition(poScreenCenter);
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(11);
     setFont(font);
@@ -68,13 +66,11 @@ TSplash::TSplash(const tSoftware& software, QWidget* parent)
 
     cxImage1 = new QLabel(Panel1);
     cxImage1->setGeometry(364, 48, 48, 48);
-    cxImage1->setPixmap(ProductIconPixmap(48));
+    cxImage1->setPixmap(platform::LogoPicture(48));
 
-    if (!parent) {
-        setWindowIcon(ProductIcon());
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - rect().center());
-    }
+    // Inside another window it is a plain part of it, as the about box wants it.
+    if (parent)
+        setWindowFlags(Qt::Widget);
 }
 
 void TSplash::FillWithPicture() {
@@ -113,7 +109,7 @@ void TSplash::PlaceMakerLine() {
 }
 
 void TSplash::FormActivate() {
-    if (fPaused)
+    if (fPaused || !isWindow())
         return;
     fPaused = true;
     // A window system may map the window a moment after show(); the pause is for a
@@ -127,17 +123,6 @@ void TSplash::FormActivate() {
     QCoreApplication::processEvents();
     // The product is presented before the main window takes over.
     QThread::msleep(fPauseMs);
-}
-
-void TSplash::showEvent(QShowEvent* event) {
-    FormShow();
-    QWidget::showEvent(event);
-}
-
-void TSplash::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isWindow() && isActiveWindow())
-        FormActivate();
 }
 
 void TSplash::resizeEvent(QResizeEvent* event) {

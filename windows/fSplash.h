@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "environment/ekEntornoClassGui.h"
 
 class QFrame;
 class QLabel;
@@ -11,7 +11,7 @@ struct tSoftware;
 
 // The product's splash window: picture, title band, maker line and version. Shown
 // while the program starts, and embedded at the top of the about box.
-class TSplash : public QWidget {
+class TSplash : public TForm {
     Q_OBJECT
 
 public:
@@ -21,9 +21,9 @@ public:
     explicit TSplash(const tSoftware& software, QWidget* parent = nullptr);
 
     // Repaints at once, lets pending events run and pauses the program for the
-    // splash's pause (2000 ms unless set), the first time only; a window of its own
-    // does this when it is first activated.
-    void FormActivate();
+    // splash's pause (2000 ms unless set), the first time only and only as a window of
+    // its own (not inside the about box); runs when the window is first activated.
+    void FormActivate() override;
     void SetPauseMs(int milliseconds) { fPauseMs = milliseconds; }
     bool Paused() const { return fPaused; }
 
@@ -34,12 +34,10 @@ public:
     QString TitleText() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    void FormShow() override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void FormShow();
     void PlaceMakerLine();
 
     const tSoftware& fSoftware;

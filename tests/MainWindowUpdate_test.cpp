@@ -1,0 +1,140 @@
+#include "conversion/fMain.h"
+#include "environment/ekEntornoVar.h"
+#include "platform/IniFile.h"
+#include "support/QtPrinters.h"
+#include "support/RecordingPresenter.h"
+#include "support/TestFiles.h"
+#include "support/TestHttpServer.h"
+#include "update/Updater.h"
+#include "windows/fAcercaDe.h"
+#include "windows/fSplash.h"
+
+#include <QAction>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace tabulix;
+
+namespace {
+
+// The main window of a program installed in a temporary folder, its update component
+// asking the test's repository, the first check 50 ms after the window appears.
+class MainWindowUpdate : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fFolder.isValid());
+        fSavedAppLocal = Software.DirAppLocal;
+        Software.DirAppLocal = fFolder.filePath(QStringLiteral("user/"));
+        QDir().mkpath(Software.DirAppLocal);
+        fProgram.Directory = fFolder.path() + QLatin1Char('/');
+        fProgram.DirExe = fProgram.Directory + QStringLiteral("tabulix");
+        fProgram.Title = QStringLiteral("Tabulix");
+        fProgram.VerFull = QStringLiteral("1.0.4.12");
+        fConfig = std::make_unique<platform::TIniFile>(fProgram.Directory + "Config.ini");
+        fUpdate = std::make_unique<TekUpdate>(*fConfig, fProgram.VerFull, fProgram.Directory);
+        fUpdate->SetVerBaseFileName(QStringLiteral("zorudari.xml"));
+        fUpdate->SetSetupBaseFileName(QStringLiteral("zorUdari.exe"));
+        fUpdate->SetRepository(fServer.url(QStringLiteral("repo/")));
+    }
+    void TearDown() override { Software.DirAppLocal = fSavedAppLocal; }
+
+    std::unique_ptr<TMain> openWindow() {
+        TMainServices services;
+        services.config = fConfig.get();
+        services.workbookFolder = fFolder.path();
+        services.update = fUpdate.get();
+        services.software = &fProgram;
+        services.updateTiming = {50, 300000};
+        auto window = std::make_unique<TMain>(services);
+        window->show();
+        return window;
+    }
+
+    // A runner that writes down the words it was given.
+    QString installRunner() {
+        const QString received = fFolder.filePath(QStringLiteral("recibido.txt"));
+        const QString runner = test::WriteTestFile(
+            fFolder.path(), QStringLiteral("Runner.exe"),
+            QStringLiteral("#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > "
+                           "'%1.tmp' && mv '%1.tmp' '%1'\n")
+                .arg(received)
+                .toUtf8());
+        QFile::setPermissions(runner, QFile::permissions(runner) | QFileDevice::ExeOwner);
+        return received;
+    }
+
+    void publish(const QByteArray& version, const QByteArray& setup) {
+        fServer.serve(QStringLiteral("/repo/zorudari.xml"),
+                      "<update><version>" + version + "</version><sha256>" +
+                          QCryptographicHash::hash(setup, QCryptographicHash::Sha256).toHex() +
+                          "</sha256></update>");
+        fServer.serve(QStringLiteral("/repo/zorudari.exe"), setup);
+    }
+
+    test::TestHttpServer fServer;
+    QTemporaryDir fFolder;
+    QString fSavedAppLocal;
+    tSoftware fProgram;
+    std::unique_ptr<platform::TIniFile> fConfig;
+    std::unique_ptr<TekUpdate> fUpdate;
+    test::RecordingPresenter fPresenter;
+};
+
+} // namespace
+
+TEST_F(MainWindowUpdate, ANewerVersionIsAskedForDownloadedAndHandedToTheRunner) {
+    const QString received = installRunner();
+    publish("1.0.5.0", "#!/bin/sh\nexit 0\n");
+    fPresenter.answer(true);
+    auto window = openWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 10000));
+    EXPECT_EQ(fPresenter.boxes(),
+              QStringList{QStringLiteral("Consulta|Existe una nueva versión de Tabulix.\r"
+                                         "¿Desea actualizar el Software ahora?")});
+    EXPECT_TRUE(QFileInfo::exists(fFolder.filePath(QStringLiteral("download-files/zorUdari.exe"))));
+    // The settings were saved on closing, then the runner was started.
+    EXPECT_TRUE(fConfig->ReadSection(QStringLiteral("Fichero")).contains(QStringLiteral("Ruta")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(received); }, 10000));
+    EXPECT_EQ(QString::fromUtf8(test::ReadTestFile(received)),
+              fProgram.Directory + QStringLiteral("Runner_temp.exe\n/SILENT-SETUP\nExe=tabulix\n"
+                                                  "ExeSetup=zorUdari.exe\n"));
+}
+
+TEST_F(MainWindowUpdate, TheMenuChecksOnDemandAndClosingWithoutADownloadStartsNoRunner) {
+    const QString received = installRunner();
+    publish("1.0.4.12", "x");
+    auto window = openWindow();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return fServer.requests(QStringLiteral("/repo/zorudari.xml")) == 1; }, 10000));
+    window->acUpdate->trigger(); // answered No
+    EXPECT_EQ(fPresenter.boxes(),
+              QStringList{QStringLiteral("Consulta|No existen nuevas actualizaciones.\r¿Desea "
+                                         "actualizar a la última versión de todos modos?")});
+    EXPECT_EQ(fServer.requests(QStringLiteral("/repo/zorudari.exe")), 0);
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->updates()->tiUpdate().isActive());
+    QTest::qWait(100);
+    EXPECT_FALSE(QFileInfo::exists(received));
+}
+
+TEST_F(MainWindowUpdate, TheAboutBoxOpensFromTheMenu) {
+    auto window = openWindow();
+    QString version;
+    QTimer::singleShot(0, [&] {
+        TAcercaDe* box = TAcercaDe::Current();
+        ASSERT_NE(box, nullptr);
+        version = box->EmbeddedSplash()->VersionText();
+        box->close();
+    });
+    window->acAcercaDe->trigger();
+    EXPECT_EQ(version, QStringLiteral("Versión 1.0.4.12"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(TAcercaDe::Current(), nullptr);
+    window->updates()->Stop();
+}
