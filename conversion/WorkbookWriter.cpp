@@ -3,7 +3,6 @@
 #include "conversion/CellValue.h"
 #include "conversion/RangeStyles.h"
 #include "conversion/SheetLimits.h"
-#include "conversion/SheetWriterThread.h"
 #include "environment/ekEntornoFunc.h"
 #include "platform/Error.h"
 #include "platform/PendingFile.h"
@@ -118,8 +117,7 @@ void CheckColumns(int dataColumns, const std::vector<SumColumn>& sums) {
                                 .arg(sum.name));
 }
 
-// Fills the sheet row by row: the header directly, the data rows as cells typed
-// and prepared into batches that the writer thread hands to the library.
+// Fills the sheet row by row: the header, then the data rows as cells typed.
 class SheetFiller {
 public:
     SheetFiller(platform::XlsxWorkbook& workbook, int dataColumns,
@@ -143,22 +141,22 @@ public:
                       formats.at(fDataColumns + i));
     }
 
-    void addRow(int row, const std::vector<std::string_view>& cells, CellBatch& batch) {
+    void addRow(int row, const std::vector<std::string_view>& cells) {
         for (int column = 0; column < fDataColumns; ++column) {
             const std::string_view value = cells[size_t(column)];
             CellValue& typed = fValues[size_t(column)];
             typed = ClassifyCellValue(value);
             if (typed.kind == CellKind::ckNumber) {
-                batch.addNumber(row, column, typed.number);
+                fSheet.writeNumber(row, column, typed.number);
                 fWidths.noteNumber(column, typed.number);
             } else if (typed.kind == CellKind::ckText) {
-                if (batch.addText(row, column, value))
+                if (fSheet.writeText(row, column, value))
                     ++fCutCells;
                 fWidths.noteText(column, value);
             }
         }
         if (!fFormulas.empty())
-            addSums(row, batch);
+            addSums(row);
     }
 
     void finish() {
@@ -175,7 +173,7 @@ private:
         fWidths.noteText(column, utf8);
     }
 
-    void addSums(int row, CellBatch& batch) {
+    void addSums(int row) {
         char digits[16];
         const auto end = std::to_chars(digits, digits + sizeof digits, row + 1).ptr;
         const std::string_view rowText(digits, size_t(end - digits));
@@ -188,10 +186,10 @@ private:
             if (!std::isfinite(result)) {
                 // Excel's answers: text in a term, or a total past the largest number.
                 const std::string_view error = std::isnan(result) ? kValueError : kNumberError;
-                batch.addFormula(row, column, formula, error);
+                fSheet.writeFormula(row, column, formula, error);
                 fWidths.noteText(column, error);
             } else {
-                batch.addFormula(row, column, formula, result);
+                fSheet.writeFormula(row, column, formula, result);
                 fWidths.noteNumber(column, result);
             }
         }
@@ -236,11 +234,9 @@ WorkbookReport WriteWorkbook(const QString& outputPath, WorkbookRowSource& sourc
     platform::PendingFile output(outputPath);
     WorkbookReport report;
     {
-        platform::XlsxWorkbook workbook(output.temporaryPath(), output.folder());
+        platform::XlsxWorkbook workbook(output.descriptor(), int(cellsPerRow));
         SheetFiller filler(workbook, dataColumns, sums);
         filler.writeHeader(captions);
-        // Declared after the workbook: on a failure it stops before the workbook goes.
-        SheetWriterThread writer(workbook.sheet());
 
         std::vector<std::string_view> cells;
         qint64 cellsSinceProgress = 0;
@@ -248,8 +244,7 @@ WorkbookReport WriteWorkbook(const QString& outputPath, WorkbookRowSource& sourc
             const qint64 row = report.dataRows + 1;
             CheckSheetRowCount(row);
             cells.resize(size_t(dataColumns));
-            filler.addRow(int(row), cells, writer.batch());
-            writer.handOverIfFull();
+            filler.addRow(int(row), cells);
             ++report.dataRows;
             cellsSinceProgress += cellsPerRow;
             if (progress && cellsSinceProgress >= kCellsPerProgress) {
@@ -257,14 +252,13 @@ WorkbookReport WriteWorkbook(const QString& outputPath, WorkbookRowSource& sourc
                 progress(source.progress());
             }
         }
-        writer.finish();
         filler.finish();
         report.cutCells = filler.cutCells();
         if (progress)
             progress(source.progress());
         workbook.close();
-        // Closing compresses the whole sheet and takes a while: a cancel asked for
-        // meanwhile still keeps the workbook from being put in place.
+        // Closing waits for the last pieces of the sheet to be compressed: a cancel
+        // asked for meanwhile still keeps the workbook from being put in place.
         if (progress)
             progress(source.progress());
     }
