@@ -9,16 +9,16 @@
 
 namespace tabulix::platform {
 
-void DeflatePiece(std::string_view input, bool last, std::string& out) {
+size_t DeflateBound(size_t inputBytes) {
+    // Incompressible data is stored: the input plus a block header per 64 KiB,
+    // and a little for the flush.
+    return inputBytes + inputBytes / 16 + 1024;
+}
+
+size_t DeflateInto(std::string_view input, bool last, char* out) {
     // The level's work space, once per thread: level 1 runs faster with it.
     thread_local const std::unique_ptr<std::uint8_t[]> levelBuffer(
         new std::uint8_t[ISAL_DEF_LVL1_DEFAULT]);
-    // Incompressible data is stored: the input plus a block header per 64 KiB,
-    // and a little for the flush.
-    const size_t bound = input.size() + input.size() / 16 + 1024;
-    const size_t start = out.size();
-    out.resize(start + bound);
-
     isal_zstream stream;
     isal_deflate_stateless_init(&stream);
     stream.level = 1;
@@ -28,11 +28,17 @@ void DeflatePiece(std::string_view input, bool last, std::string& out) {
     stream.flush = last ? NO_FLUSH : FULL_FLUSH;
     stream.next_in = reinterpret_cast<std::uint8_t*>(const_cast<char*>(input.data()));
     stream.avail_in = std::uint32_t(input.size());
-    stream.next_out = reinterpret_cast<std::uint8_t*>(out.data() + start);
-    stream.avail_out = std::uint32_t(bound);
+    stream.next_out = reinterpret_cast<std::uint8_t*>(out);
+    stream.avail_out = std::uint32_t(DeflateBound(input.size()));
     if (isal_deflate_stateless(&stream) != COMP_OK)
         throw Error(QStringLiteral("No se ha podido comprimir el libro de Excel."));
-    out.resize(start + stream.total_out);
+    return stream.total_out;
+}
+
+void DeflatePiece(std::string_view input, bool last, std::string& out) {
+    const size_t start = out.size();
+    out.resize(start + DeflateBound(input.size()));
+    out.resize(start + DeflateInto(input, last, out.data() + start));
 }
 
 std::uint32_t Crc32(std::uint32_t crc, std::string_view data) {

@@ -11,6 +11,10 @@ namespace tabulix::platform {
 // nothing before it, so that pieces compressed apart, even on different threads,
 // join into one valid stream when laid end to end.
 void DeflatePiece(std::string_view input, bool last, std::string& out);
+// The same into a buffer of at least DeflateBound(input.size()) bytes; returns the
+// bytes written. Spares the zeroing of a string's room on the hot path.
+size_t DeflateInto(std::string_view input, bool last, char* out);
+size_t DeflateBound(size_t inputBytes);
 
 // The zip's CRC-32 of data, continuing from crc (0 for a start).
 std::uint32_t Crc32(std::uint32_t crc, std::string_view data);

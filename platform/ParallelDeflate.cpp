@@ -90,8 +90,12 @@ void ParallelDeflate::run() {
             fToCompress.pop_front();
         }
         try {
-            piece->output.clear();
-            DeflatePiece(piece->input, piece->last, piece->output);
+            const size_t room = DeflateBound(piece->input.size());
+            if (piece->outputRoom < room) {
+                piece->output.reset(new char[room]);
+                piece->outputRoom = room;
+            }
+            piece->outputBytes = DeflateInto(piece->input, piece->last, piece->output.get());
             const std::uint32_t crc = Crc32(0, piece->input);
             {
                 // The pieces go to the sink in order: wait for this one's turn.
@@ -102,11 +106,11 @@ void ParallelDeflate::run() {
                     return;
             }
             // Only the piece whose turn it is gets here, so the sink runs alone.
-            fSink(piece->output);
+            fSink(std::string_view(piece->output.get(), piece->outputBytes));
             std::lock_guard lock(fMutex);
             fResult.crc = CombineCrc32(fResult.crc, crc, piece->input.size());
             fResult.size += piece->input.size();
-            fResult.compressedSize += piece->output.size();
+            fResult.compressedSize += piece->outputBytes;
             ++fNextToWrite;
             fFree.push_back(std::move(piece));
         } catch (...) {

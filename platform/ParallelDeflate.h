@@ -55,7 +55,9 @@ private:
         std::uint64_t index = 0;
         bool last = false;
         std::string input;
-        std::string output;
+        std::unique_ptr<char[]> output;
+        size_t outputRoom = 0;
+        size_t outputBytes = 0;
     };
 
     void handOver(bool last);
