@@ -3,6 +3,7 @@
 #include "conversion/CellValue.h"
 #include "conversion/RangeStyles.h"
 #include "conversion/SheetLimits.h"
+#include "conversion/SheetWriterThread.h"
 #include "environment/ekEntornoFunc.h"
 #include "platform/Error.h"
 #include "platform/PendingFile.h"
@@ -117,7 +118,8 @@ void CheckColumns(int dataColumns, const std::vector<SumColumn>& sums) {
                                 .arg(sum.name));
 }
 
-// Fills the sheet row by row: the header, then the data rows as cells typed.
+// Fills the sheet row by row: the header directly, the data rows as cells typed
+// and prepared into batches that the writer thread writes into the sheet.
 class SheetFiller {
 public:
     SheetFiller(platform::XlsxWorkbook& workbook, int dataColumns,
@@ -141,22 +143,22 @@ public:
                       formats.at(fDataColumns + i));
     }
 
-    void addRow(int row, const std::vector<std::string_view>& cells) {
+    void addRow(int row, const std::vector<std::string_view>& cells, CellBatch& batch) {
         for (int column = 0; column < fDataColumns; ++column) {
             const std::string_view value = cells[size_t(column)];
             CellValue& typed = fValues[size_t(column)];
             typed = ClassifyCellValue(value);
             if (typed.kind == CellKind::ckNumber) {
-                fSheet.writeNumber(row, column, typed.number);
+                batch.addNumber(row, column, typed.number);
                 fWidths.noteNumber(column, typed.number);
             } else if (typed.kind == CellKind::ckText) {
-                if (fSheet.writeText(row, column, value))
+                if (batch.addText(row, column, value))
                     ++fCutCells;
                 fWidths.noteText(column, value);
             }
         }
         if (!fFormulas.empty())
-            addSums(row);
+            addSums(row, batch);
     }
 
     void finish() {
@@ -173,7 +175,7 @@ private:
         fWidths.noteText(column, utf8);
     }
 
-    void addSums(int row) {
+    void addSums(int row, CellBatch& batch) {
         char digits[16];
         const auto end = std::to_chars(digits, digits + sizeof digits, row + 1).ptr;
         const std::string_view rowText(digits, size_t(end - digits));
@@ -186,10 +188,10 @@ private:
             if (!std::isfinite(result)) {
                 // Excel's answers: text in a term, or a total past the largest number.
                 const std::string_view error = std::isnan(result) ? kValueError : kNumberError;
-                fSheet.writeFormula(row, column, formula, error);
+                batch.addFormula(row, column, formula, error);
                 fWidths.noteText(column, error);
             } else {
-                fSheet.writeFormula(row, column, formula, result);
+                batch.addFormula(row, column, formula, result);
                 fWidths.noteNumber(column, result);
             }
         }
@@ -237,6 +239,8 @@ WorkbookReport WriteWorkbook(const QString& outputPath, WorkbookRowSource& sourc
         platform::XlsxWorkbook workbook(output.descriptor(), int(cellsPerRow));
         SheetFiller filler(workbook, dataColumns, sums);
         filler.writeHeader(captions);
+        // Declared after the workbook: on a failure it stops before the workbook goes.
+        SheetWriterThread writer(workbook.sheet());
 
         std::vector<std::string_view> cells;
         qint64 cellsSinceProgress = 0;
@@ -244,7 +248,8 @@ WorkbookReport WriteWorkbook(const QString& outputPath, WorkbookRowSource& sourc
             const qint64 row = report.dataRows + 1;
             CheckSheetRowCount(row);
             cells.resize(size_t(dataColumns));
-            filler.addRow(int(row), cells);
+            filler.addRow(int(row), cells, writer.batch());
+            writer.handOverIfFull();
             ++report.dataRows;
             cellsSinceProgress += cellsPerRow;
             if (progress && cellsSinceProgress >= kCellsPerProgress) {
@@ -252,6 +257,7 @@ WorkbookReport WriteWorkbook(const QString& outputPath, WorkbookRowSource& sourc
                 progress(source.progress());
             }
         }
+        writer.finish();
         filler.finish();
         report.cutCells = filler.cutCells();
         if (progress)

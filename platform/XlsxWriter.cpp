@@ -322,25 +322,28 @@ void XlsxSheet::endCell(std::string_view end) {
 }
 
 bool XlsxSheet::writeText(int row, int column, std::string_view utf8, XlsxFormat format) {
-    if (utf8.empty()) {
+    fText.clear();
+    const bool cut = AppendStoredText(utf8, fText, row, column);
+    writeStoredText(row, column, fText, format);
+    return cut;
+}
+
+void XlsxSheet::writeStoredText(int row, int column, std::string_view stored, XlsxFormat format) {
+    if (stored.empty()) {
         if (format.fIndex != 0) {
             startCell(row, column, format, {});
             endCell("/>");
         }
-        return false;
+        return;
     }
     startCell(row, column, format, "inlineStr");
     std::string& xml = out();
-    const size_t start = xml.size();
-    // Written first where the element would go, then moved right if its start
-    // or end turn out to be blanks, which XML would otherwise drop.
-    xml.append("><is><t>");
-    const size_t textStart = xml.size();
-    const bool cut = AppendStoredText(utf8, xml, row, column);
-    if (xml.size() > textStart && (IsXmlBlank(xml[textStart]) || IsXmlBlank(xml.back())))
-        xml.insert(start + 7, " xml:space=\"preserve\"");
+    // Blanks at either end would be dropped by XML readers unless marked.
+    xml.append(IsXmlBlank(stored.front()) || IsXmlBlank(stored.back())
+                   ? std::string_view("><is><t xml:space=\"preserve\">")
+                   : std::string_view("><is><t>"));
+    xml.append(stored);
     endCell("</t></is></c>");
-    return cut;
 }
 
 void XlsxSheet::writeNumber(int row, int column, double value) {

@@ -26,8 +26,8 @@ private:
 };
 
 // The workbook's single worksheet. Rows are streamed: they must be written in
-// ascending order, and within a row the columns too. Rows and columns are 0-based.
-// Every call throws tabulix::Error on failure.
+// ascending order, and within a row the columns too, from one thread at a time.
+// Rows and columns are 0-based. Every call throws tabulix::Error on failure.
 class XlsxSheet {
 public:
     // Excel's limit of characters in a cell, counted in UTF-16 units.
@@ -42,6 +42,9 @@ public:
     // Writes text exactly as given; true when it had to be cut to Excel's limit.
     // An empty text writes a blank cell when a format is given, else nothing.
     bool writeText(int row, int column, std::string_view utf8, XlsxFormat format = {});
+    // The second half of writeText, for a writer that prepares texts on one thread
+    // and writes them on another: writes a text that AppendStoredText gave.
+    void writeStoredText(int row, int column, std::string_view stored, XlsxFormat format = {});
     // Written in the shortest form that reads back exactly, whatever the locale.
     void writeNumber(int row, int column, double value);
     // A formula (with or without its leading "=") and the result it stores, shown
@@ -79,6 +82,7 @@ private:
     int fLastColumn = -1;
     int fLastColumnInRow = -1;
     std::vector<double> fWidths; // 0 where none is set
+    std::string fText;           // writeText's stored form, reused from call to call
     int fFrozenRows = 0;
 };
 

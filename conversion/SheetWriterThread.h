@@ -1,0 +1,96 @@
+#pragma once
+
+#include "platform/XlsxWriter.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace tabulix {
+
+// Cells of a run of rows, typed and with their texts in the form the sheet's XML
+// stores, waiting to be written into the sheet.
+class CellBatch {
+public:
+    void addNumber(int row, int column, double value);
+    // Appends utf8 as the sheet stores it; true when it had to be cut to Excel's limit.
+    bool addText(int row, int column, std::string_view utf8);
+    void addFormula(int row, int column, std::string_view formula, double result);
+    void addFormula(int row, int column, std::string_view formula, std::string_view result);
+
+    // Full enough to be worth handing over.
+    bool full() const;
+    bool empty() const { return fCells.empty(); }
+    void clear();
+    void writeTo(platform::XlsxSheet& sheet) const;
+
+private:
+    enum class Kind : std::uint8_t { Number, Text, NumberFormula, TextFormula };
+    struct Cell {
+        Kind kind;
+        int row;
+        int column;
+        double number; // Number, NumberFormula
+        // Pieces of fTexts: Text its stored value; formulas the formula and, for
+        // TextFormula, the result.
+        std::uint32_t text;
+        std::uint32_t textLength;
+        std::uint32_t extra;
+        std::uint32_t extraLength;
+    };
+    // Offset of the copy of text in fTexts.
+    std::uint32_t store(std::string_view text);
+    std::string_view textAt(std::uint32_t offset, std::uint32_t length) const {
+        return std::string_view(fTexts).substr(offset, length);
+    }
+
+    std::vector<Cell> fCells;
+    std::string fTexts;
+};
+
+// Writes the sheet's cells on a thread of its own while the caller reads, types
+// and prepares the next rows: the sheet's XML is formatted there, and deflated on
+// the sheet's own workers, while the caller works on. The caller fills batch() and
+// calls handOverIfFull() after each row, then finish(). Rows reach the sheet in the
+// order they were added.
+class SheetWriterThread {
+public:
+    explicit SheetWriterThread(platform::XlsxSheet& sheet);
+    // Stops the thread; cells not yet written are dropped (the workbook is being
+    // abandoned when finish() has not been called).
+    ~SheetWriterThread();
+    SheetWriterThread(const SheetWriterThread&) = delete;
+    SheetWriterThread& operator=(const SheetWriterThread&) = delete;
+
+    CellBatch& batch() { return *fCurrent; }
+    // Throws the writer thread's error, if it had one.
+    void handOverIfFull();
+    // Writes what is left and waits for the thread; throws its error, if any.
+    void finish();
+
+private:
+    void handOver();
+    void run();
+    void stop();
+    void throwIfFailed();
+
+    platform::XlsxSheet& fSheet;
+    std::unique_ptr<CellBatch> fCurrent;
+    std::mutex fMutex;
+    std::condition_variable fChanged;
+    std::deque<std::unique_ptr<CellBatch>> fToWrite;
+    std::vector<std::unique_ptr<CellBatch>> fFree;
+    bool fNoMore = false;
+    bool fAbandoned = false;
+    std::exception_ptr fError;
+    std::thread fThread;
+};
+
+} // namespace tabulix
