@@ -79,6 +79,9 @@ PendingFile::PendingFile(const QString& destination, Naming naming) {
 }
 
 bool PendingFile::openUnnamed() {
+    // The name is given through /proc at commit: without it, a name from the start.
+    if (::access("/proc/self/fd", X_OK) != 0)
+        return false;
     // The file gets the usual permissions (umask), as the final file should.
     fDescriptor = ::open(Native(fFolder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fDescriptor < 0)
