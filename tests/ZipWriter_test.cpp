@@ -176,7 +176,9 @@ TEST_F(ZipWriterTest, OffsetsPastFourGigabytesUseZip64) {
     EXPECT_EQ(PythonListing(path()), QByteArray("first.xml 10\nstreamed.xml 5000\nlast.xml 0\n"));
 }
 
-TEST_F(ZipWriterTest, DISABLED_AnEntryPastFourGigabytesUsesZip64Sizes) {
+// An entry of more than 4 GB (zeros, so that its deflated data stays small) needs
+// Zip64 sizes in both headers.
+TEST_F(ZipWriterTest, AnEntryPastFourGigabytesUsesZip64Sizes) {
     if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
         GTEST_SKIP() << "python3 is not installed";
     ASSERT_GE(open(), 0);
