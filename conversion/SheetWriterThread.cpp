@@ -13,30 +13,32 @@ constexpr int kBatchesInFlight = 4;
 } // namespace
 
 void CellBatch::addNumber(int row, int column, double value) {
-    fCells.push_back({Kind::Number, row, column, value, 0, 0});
+    fCells.push_back({Kind::Number, row, column, value, 0, 0, 0, 0});
 }
 
 bool CellBatch::addText(int row, int column, std::string_view utf8) {
     const auto offset = std::uint32_t(fTexts.size());
     const bool cut = platform::XlsxSheet::AppendStoredText(utf8, fTexts, row, column);
-    fTexts.push_back('\0');
-    fCells.push_back({Kind::Text, row, column, 0, offset, 0});
+    const auto length = std::uint32_t(fTexts.size() - offset);
+    fCells.push_back({Kind::Text, row, column, 0, offset, length, 0, 0});
     return cut;
 }
 
 void CellBatch::addFormula(int row, int column, std::string_view formula, double result) {
-    fCells.push_back({Kind::NumberFormula, row, column, result, store(formula), 0});
+    fCells.push_back({Kind::NumberFormula, row, column, result, store(formula),
+                      std::uint32_t(formula.size()), 0, 0});
 }
 
 void CellBatch::addFormula(int row, int column, std::string_view formula, std::string_view result) {
     const std::uint32_t formulaText = store(formula);
-    fCells.push_back({Kind::TextFormula, row, column, 0, formulaText, store(result)});
+    const std::uint32_t resultText = store(result);
+    fCells.push_back({Kind::TextFormula, row, column, 0, formulaText, std::uint32_t(formula.size()),
+                      resultText, std::uint32_t(result.size())});
 }
 
 std::uint32_t CellBatch::store(std::string_view text) {
     const auto offset = std::uint32_t(fTexts.size());
     fTexts.append(text);
-    fTexts.push_back('\0');
     return offset;
 }
 
@@ -56,13 +58,15 @@ void CellBatch::writeTo(platform::XlsxSheet& sheet) const {
             sheet.writeNumber(cell.row, cell.column, cell.number);
             break;
         case Kind::Text:
-            sheet.writeStoredText(cell.row, cell.column, textAt(cell.text));
+            sheet.writeStoredText(cell.row, cell.column, textAt(cell.text, cell.textLength));
             break;
         case Kind::NumberFormula:
-            sheet.writeFormula(cell.row, cell.column, textAt(cell.text), cell.number);
+            sheet.writeFormula(cell.row, cell.column, textAt(cell.text, cell.textLength),
+                               cell.number);
             break;
         case Kind::TextFormula:
-            sheet.writeFormula(cell.row, cell.column, textAt(cell.text), textAt(cell.extra));
+            sheet.writeFormula(cell.row, cell.column, textAt(cell.text, cell.textLength),
+                               textAt(cell.extra, cell.extraLength));
             break;
         }
     }

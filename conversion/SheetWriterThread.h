@@ -15,12 +15,12 @@
 
 namespace tabulix {
 
-// Cells of a run of rows, typed and with their texts in the form the file stores,
-// waiting to be handed to the library.
+// Cells of a run of rows, typed and with their texts in the form the sheet's XML
+// stores, waiting to be written into the sheet.
 class CellBatch {
 public:
     void addNumber(int row, int column, double value);
-    // Appends utf8 as the file stores it; true when it had to be cut to Excel's limit.
+    // Appends utf8 as the sheet stores it; true when it had to be cut to Excel's limit.
     bool addText(int row, int column, std::string_view utf8);
     void addFormula(int row, int column, std::string_view formula, double result);
     void addFormula(int row, int column, std::string_view formula, std::string_view result);
@@ -37,22 +37,29 @@ private:
         Kind kind;
         int row;
         int column;
-        double number;       // Number, NumberFormula
-        std::uint32_t text;  // Text: the value; formulas: the formula (offsets into fTexts)
-        std::uint32_t extra; // TextFormula: its result
+        double number; // Number, NumberFormula
+        // Pieces of fTexts: Text its stored value; formulas the formula and, for
+        // TextFormula, the result.
+        std::uint32_t text;
+        std::uint32_t textLength;
+        std::uint32_t extra;
+        std::uint32_t extraLength;
     };
-    // Offset of the NUL-terminated copy of text in fTexts.
+    // Offset of the copy of text in fTexts.
     std::uint32_t store(std::string_view text);
-    const char* textAt(std::uint32_t offset) const { return fTexts.data() + offset; }
+    std::string_view textAt(std::uint32_t offset, std::uint32_t length) const {
+        return std::string_view(fTexts).substr(offset, length);
+    }
 
     std::vector<Cell> fCells;
     std::string fTexts;
 };
 
 // Writes the sheet's cells on a thread of its own while the caller reads, types
-// and prepares the next rows: the library's own work then no longer waits for
-// ours. The caller fills batch() and calls handOverIfFull() after each row, then
-// finish(). Rows reach the library in the order they were added.
+// and prepares the next rows: the sheet's XML is formatted there, and deflated on
+// the sheet's own workers, while the caller works on. The caller fills batch() and
+// calls handOverIfFull() after each row, then finish(). Rows reach the sheet in the
+// order they were added.
 class SheetWriterThread {
 public:
     explicit SheetWriterThread(platform::XlsxSheet& sheet);

@@ -119,7 +119,7 @@ void CheckColumns(int dataColumns, const std::vector<SumColumn>& sums) {
 }
 
 // Fills the sheet row by row: the header directly, the data rows as cells typed
-// and prepared into batches that the writer thread hands to the library.
+// and prepared into batches that the writer thread writes into the sheet.
 class SheetFiller {
 public:
     SheetFiller(platform::XlsxWorkbook& workbook, int dataColumns,
@@ -242,7 +242,7 @@ WorkbookReport WriteWorkbook(const QString& outputPath, WorkbookRowSource& sourc
         if (!sum.unknownColumns.isEmpty() || sum.terms.empty())
             report.warnings.sums.push_back({sum.name, sum.unknownColumns, sum.terms.empty()});
     {
-        platform::XlsxWorkbook workbook(output.temporaryPath(), output.folder());
+        platform::XlsxWorkbook workbook(output.descriptor(), int(cellsPerRow));
         SheetFiller filler(workbook, dataColumns, sums, source.decimalMarks());
         filler.writeHeader(captions);
         // Declared after the workbook: on a failure it stops before the workbook goes.
@@ -270,8 +270,8 @@ WorkbookReport WriteWorkbook(const QString& outputPath, WorkbookRowSource& sourc
         if (progress)
             progress(source.progress());
         workbook.close();
-        // Closing compresses the whole sheet and takes a while: a cancel asked for
-        // meanwhile still keeps the workbook from being put in place.
+        // Closing waits for the last pieces of the sheet to be compressed: a cancel
+        // asked for meanwhile still keeps the workbook from being put in place.
         if (progress)
             progress(source.progress());
     }

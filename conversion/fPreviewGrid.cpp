@@ -5,6 +5,7 @@
 #include "dialogs/ekEntornoDlgProcess.h"
 #include "platform/BackgroundJob.h"
 
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -249,6 +250,16 @@ void TPreviewGrid::askValueFilter(int field) {
     TValueFilterDialog dialog(FieldLabel(*fTable, field), values, truncated, this);
     if (dialog.exec() == QDialog::Accepted)
         filterByValues(field, dialog.tickedValues());
+}
+
+void TPreviewGrid::contextMenuEvent(QContextMenuEvent* event) {
+    const int field = event->reason() == QContextMenuEvent::Mouse ? columnAt(event->pos().x())
+                      : currentIndex().isValid()                  ? currentIndex().column()
+                                                 : horizontalHeader()->logicalIndex(0);
+    if (!fTable || field < 0)
+        return;
+    std::unique_ptr<QMenu> menu(titleMenu(field));
+    menu->exec(event->globalPos());
 }
 
 void TPreviewGrid::paintEvent(QPaintEvent* event) {

@@ -46,6 +46,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The context menu of the grid (also the keyboard's menu key) is the current
+    // column's title menu, so sorting, filtering and hiding need no mouse.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     // Recomputes the order; on a large table the work runs with the progress window.

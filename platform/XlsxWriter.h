@@ -1,34 +1,19 @@
 #pragma once
 
+#include "platform/ParallelDeflate.h"
+#include "platform/ZipWriter.h"
+
 #include <QString>
-#include <clocale>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-
-// libxlsxwriter's types, so that users of the wrapper need not include its headers.
-struct lxw_workbook;
-struct lxw_worksheet;
-struct lxw_format;
+#include <vector>
 
 namespace tabulix::platform {
 
-// Switches the calling thread to the "C" number format while alive. libxlsxwriter
-// prints numbers with snprintf, which follows the process locale: under es_ES it
-// would write 1,5 into the XML and Excel would reject the file.
-class CNumericLocaleScope {
-public:
-    CNumericLocaleScope();
-    ~CNumericLocaleScope();
-    CNumericLocaleScope(const CNumericLocaleScope&) = delete;
-    CNumericLocaleScope& operator=(const CNumericLocaleScope&) = delete;
-
-private:
-    locale_t fPrevious = nullptr;
-};
-
-// A cell format of the workbook; owned by the workbook, valid while it lives.
-// A default-constructed format is the sheet's default one.
+// A cell format of the workbook; valid while the workbook lives. A
+// default-constructed format is the sheet's default one.
 class XlsxFormat {
 public:
     XlsxFormat() = default;
@@ -36,68 +21,103 @@ public:
 private:
     friend class XlsxWorkbook;
     friend class XlsxSheet;
-    explicit XlsxFormat(lxw_format* format) : fFormat(format) {}
-    lxw_format* fFormat = nullptr;
+    explicit XlsxFormat(int index) : fIndex(index) {}
+    int fIndex = 0; // into the styles' cellXfs
 };
 
-// The workbook's single worksheet. Rows must be written in ascending order (the
-// workbook streams them to a temporary file); within a row, any column order works.
+// The workbook's single worksheet. Rows are streamed: they must be written in
+// ascending order, and within a row the columns too, from one thread at a time.
 // Rows and columns are 0-based. Every call throws tabulix::Error on failure.
 class XlsxSheet {
 public:
     // Excel's limit of characters in a cell, counted in UTF-16 units.
     static constexpr int kMaxTextLength = 32767;
-    // Writes text exactly as given (valid UTF-8; an invalid text throws). A text over
-    // Excel's limit is cut at a character boundary to fit, and true is returned.
+    // Appends utf8 to out as the sheet's XML stores it in a text element: _xHHHH_
+    // escapes for a literal escape, NUL, U+FFFE, U+FFFF and the control
+    // characters XML 1.0 forbids, entities for &, < and >; cut at a character
+    // boundary where it would pass Excel's limit, and true returned then. row and
+    // column name the cell in the error thrown for a text that is not UTF-8.
+    static bool AppendStoredText(std::string_view utf8, std::string& out, int row, int column);
+
+    // Writes text exactly as given; true when it had to be cut to Excel's limit.
     // An empty text writes a blank cell when a format is given, else nothing.
     bool writeText(int row, int column, std::string_view utf8, XlsxFormat format = {});
-    // The two halves of writeText, for a writer that prepares texts on one thread
-    // and writes them on another. AppendStoredText appends the form the file stores
-    // (escapes, cut to the limit) to out and returns true when it cut; row and column
-    // name the cell in its error. writeStoredText writes such a text, NUL-terminated.
-    static bool AppendStoredText(std::string_view utf8, std::string& out, int row, int column);
-    void writeStoredText(int row, int column, const char* stored, XlsxFormat format = {});
+    // The second half of writeText, for a writer that prepares texts on one thread
+    // and writes them on another: writes a text that AppendStoredText gave.
+    void writeStoredText(int row, int column, std::string_view stored, XlsxFormat format = {});
+    // Written in the shortest form that reads back exactly, whatever the locale.
     void writeNumber(int row, int column, double value);
-    // A formula (with or without its leading "="; NUL-terminated, as the cells of a
-    // batch hold it) and the result it stores, shown by viewers that do not
-    // recalculate.
-    void writeFormula(int row, int column, const char* formula, double result);
-    void writeFormula(int row, int column, const char* formula, const char* result);
+    // A formula (with or without its leading "=") and the result it stores, shown
+    // by viewers that do not recalculate.
+    void writeFormula(int row, int column, std::string_view formula, double result);
+    void writeFormula(int row, int column, std::string_view formula, std::string_view result);
     // Width in Excel's character units; may be called after the last row.
     void setColumnWidth(int column, double width);
-    // Keeps the first rows in view while scrolling.
+    // Keeps the first rows in view while scrolling; may be called after the last row.
     void freezeRows(int rows);
 
 private:
     friend class XlsxWorkbook;
-    explicit XlsxSheet(lxw_worksheet* sheet) : fSheet(sheet) {}
+    XlsxSheet(ZipWriter& zip, int columnCount);
 
-    lxw_worksheet* fSheet;
-    std::string fText; // writeText's stored form, reused from call to call
+    std::string& out() { return fDeflate->buffer(); }
+    void startCell(int row, int column, XlsxFormat format, std::string_view type);
+    void endCell(std::string_view end);
+    void startRow(int row);
+    void startFormula(int row, int column, std::string_view formula, std::string_view type);
+    std::string head() const;
+    // Ends the sheet's stream and completes its zip entry.
+    void finish();
+
+    ZipWriter& fZip;
+    const int fColumnCount;
+    std::vector<std::string> fCellStarts; // <c r="B, per column
+    std::unique_ptr<ParallelDeflate> fDeflate;
+    std::uint64_t fHeadOffset = 0; // where the head's stored blocks go
+    size_t fHeadBytes = 0;         // the room for the head, padded with blanks
+    int fRow = -1;
+    std::string fRowDigits; // of the open row, 1-based
+    int fLastRow = -1;
+    int fFirstColumn = -1;
+    int fLastColumn = -1;
+    int fLastColumnInRow = -1;
+    std::vector<double> fWidths; // 0 where none is set
+    std::string fText;           // writeText's stored form, reused from call to call
+    int fFrozenRows = 0;
 };
 
-// A new .xlsx workbook with one worksheet, written to its file by close(). Until
-// then cell data lives in temporary files in tempFolder, so memory stays small
-// whatever the number of rows. Destroying an unclosed workbook discards it and
-// writes nothing.
+// A new .xlsx workbook with one worksheet, written into an open, empty file as the
+// rows come and completed by close(). The sheet's XML is deflated on worker
+// threads while the next rows are written, so memory stays small whatever the
+// number of rows. A workbook destroyed unclosed leaves an incomplete file, which
+// the caller discards.
 class XlsxWorkbook {
 public:
-    // Throws tabulix::Error when the workbook cannot be set up.
-    XlsxWorkbook(const QString& path, const QString& tempFolder);
+    // descriptor: the file (not owned). columnCount: the sheet's columns, at least 1.
+    // Throws tabulix::Error when the file cannot be written.
+    XlsxWorkbook(int descriptor, int columnCount);
     ~XlsxWorkbook();
     XlsxWorkbook(const XlsxWorkbook&) = delete;
     XlsxWorkbook& operator=(const XlsxWorkbook&) = delete;
 
-    XlsxSheet& sheet() { return fSheet; }
+    XlsxSheet& sheet() { return *fSheet; }
     // A format with a solid fill and a font colour, both as 0xRRGGBB.
     XlsxFormat addColorFormat(std::uint32_t fillRgb, std::uint32_t fontRgb);
-    // Writes the file. Throws tabulix::Error when that fails; the workbook is
-    // released either way and can no longer be used.
+    // Completes the file. Throws tabulix::Error when that fails; the workbook
+    // can no longer be used either way.
     void close();
 
 private:
-    lxw_workbook* fWorkbook = nullptr;
-    XlsxSheet fSheet{nullptr};
+    struct ColorFormat {
+        std::uint32_t fill;
+        std::uint32_t font;
+    };
+    std::string styles() const;
+
+    ZipWriter fZip;
+    std::unique_ptr<XlsxSheet> fSheet;
+    std::vector<ColorFormat> fFormats;
+    bool fClosed = false;
 };
 
 } // namespace tabulix::platform

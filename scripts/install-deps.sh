@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
     build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-    qt6-base-dev qt6-translations-l10n libxlsxwriter-dev zlib1g-dev
+    qt6-base-dev qt6-translations-l10n libisal-dev libxlsxwriter-dev zlib1g-dev
     libgtest-dev libminizip-dev locales xvfb xauth fonts-dejavu-core
     binutils xdg-utils
 )

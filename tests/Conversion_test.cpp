@@ -404,4 +404,47 @@ TEST_F(ConverterProgramTest, OpenKeepsTheOpenersOutputOffTheTerminalAndSaysWhenI
         << result.err.toStdString();
 }
 
+// Runs the converter under a file size limit, as a disk that fills up: with the
+// limit's signal left alone the kernel kills the program outright in the middle
+// of its write; ignored, the write fails and the program reports it.
+TEST_F(ConverterProgramTest, KilledOrOutOfSpaceMidWriteLeavesNothingBehind) {
+    QByteArray csv = "Nombre,Copias,Total (B/N)\n";
+    for (int row = 0; row < 20000; ++row)
+        csv += "Fila " + QByteArray::number(row) + "," + QByteArray::number(row * 7 % 1000) + "," +
+               QByteArray::number(row % 13) + ".5\n";
+    const QString input = WriteTestFile(fFolder.path(), QStringLiteral("grande.csv"), csv);
+    const QString workbook = fFolder.filePath(QStringLiteral("grande.xlsx"));
+    WriteTestFile(fFolder.path(), QStringLiteral("grande.xlsx"), "older workbook");
+    const QStringList before = FolderEntries(fFolder.path());
+
+    const struct {
+        const char* name;
+        const char* signalHandling;
+        bool killed;
+    } cases[] = {{"killed", "", true}, {"disk full", "trap '' XFSZ; ", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess process;
+        // ulimit -f counts blocks of 1 KiB: the workbook passes 8 KiB at once.
+        process.start(QStringLiteral("/bin/sh"),
+                      {QStringLiteral("-c"),
+                       QString::fromLatin1(c.signalHandling) +
+                           QStringLiteral("ulimit -f 8; exec \"$0\" -q -c \"$1\" -i \"$2\" -o "
+                                          "\"$3\" --all-columns"),
+                       QStringLiteral(TABULIX_BINARY_DIR "/tabulix-convert"), fConfig, input,
+                       workbook});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        if (c.killed) {
+            EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+        } else {
+            EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(process.exitCode(), 1);
+            EXPECT_TRUE(QString::fromLocal8Bit(process.readAllStandardError())
+                            .contains(QStringLiteral("No se ha podido escribir el libro")));
+        }
+        EXPECT_EQ(ReadTestFile(workbook), QByteArray("older workbook"));
+        EXPECT_EQ(FolderEntries(fFolder.path()), before);
+    }
+}
+
 } // namespace

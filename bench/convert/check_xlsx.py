@@ -3,12 +3,17 @@
 
     python3 check_xlsx.py BOOK.xlsx [BOOK2.xlsx ...]
     python3 check_xlsx.py --same A.xlsx B.xlsx
+    python3 check_xlsx.py --cells A.xlsx B.xlsx
 
 Each workbook must be a readable zip whose XML parts are all well-formed. For the
 first sheet it prints rows, cells, numbers, texts and formulas. With --same it also
 compares the sheetData of the two sheets byte for byte (both written by
 libxlsxwriter, the same cells give the same bytes) and exits 1 when they differ,
-naming the first row that does.
+naming the first row that does. With --cells the two sheets may be written by
+different writers: it compares them cell by cell (reference, type, formula,
+value; numbers as numbers, so that 0.3 and 0.30000000000000004 written by two
+number formats agree within 1e-15), and also opens A with openpyxl, when it is
+installed, reading its first rows.
 """
 
 import hashlib
@@ -116,10 +121,77 @@ def first_difference(a, b):
     return None
 
 
+CELL_PARTS = re.compile(
+    rb'<c r="([A-Z]+[0-9]+)"(?: s="([0-9]+)")?(?: t="([a-zA-Z]+)")?(?:/>|>(.*?)</c>)', re.S)
+INNER = re.compile(rb"<f>(.*?)</f>|<v>(.*?)</v>|<t[^>]*>(.*?)</t>", re.S)
+
+
+def cells_of(fragment):
+    cells = []
+    for ref, style, kind, inner in CELL_PARTS.findall(fragment):
+        formula = value = b""
+        for f, v, t in INNER.findall(inner or b""):
+            formula += f
+            value += v + t
+        cells.append((ref, style, kind or b"n", formula, value))
+    return cells
+
+
+def same_value(kind, left, right):
+    if left == right:
+        return True
+    if kind != b"n":
+        return False
+    try:
+        a, b = float(left), float(right)
+    except ValueError:
+        return False
+    return abs(a - b) <= abs(b) * 1e-15
+
+
+def compare_cells(a, b):
+    """The first row whose cells differ, or None."""
+    for number, (left, right) in enumerate(zip(_rows(a), _rows(b))):
+        if left == right:
+            continue
+        lc, rc = cells_of(left), cells_of(right)
+        if len(lc) != len(rc) or any(
+                l[:4] != r[:4] or not same_value(l[2], l[4], r[4]) for l, r in zip(lc, rc)):
+            return number, left[:300], right[:300]
+    return None
+
+
+def _rows(path):
+    with zipfile.ZipFile(path) as book, book.open(SHEET) as sheet:
+        carry = b""
+        while True:
+            chunk = sheet.read(CHUNK)
+            data = carry + chunk
+            parts = data.split(b"<row ")
+            carry = parts.pop() if chunk else b""
+            yield from parts
+            if not chunk:
+                if carry:
+                    yield carry
+                return
+
+
+def open_with_openpyxl(path, rows=1000):
+    try:
+        import openpyxl
+    except ImportError:
+        return "openpyxl no está instalado"
+    book = openpyxl.load_workbook(path, read_only=True)
+    sheet = book.worksheets[0]
+    read = sum(1 for _ in sheet.iter_rows(max_row=rows, values_only=True))
+    return f"openpyxl abre {path} ({sheet.title}; {read} primeras filas leídas)"
+
+
 def main(argv):
     same = argv[:1] == ["--same"]
-    paths = argv[1:] if same else argv
-    if not paths or (same and len(paths) != 2):
+    by_cells = argv[:1] == ["--cells"]
+    paths = argv[1:] if same or by_cells else argv
+    if not paths or ((same or by_cells) and len(paths) != 2):
         print(__doc__, file=sys.stderr)
         return 2
     results = []
@@ -143,6 +215,19 @@ def main(argv):
                       f"  {found[2]!r}")
             return 1
         print("IGUALES: las mismas celdas, byte a byte")
+    if by_cells:
+        a, b = results
+        counts = (a.rows, a.cells, a.numbers(), a.texts(), a.formulas)
+        if counts != (b.rows, b.cells, b.numbers(), b.texts(), b.formulas):
+            print("DISTINTOS: el número de celdas no coincide")
+            return 1
+        found = compare_cells(*paths)
+        if found:
+            print(f"DISTINTOS: primera fila distinta (fragmento {found[0]}):\n  {found[1]!r}\n"
+                  f"  {found[2]!r}")
+            return 1
+        print("IGUALES: las mismas celdas, tipos, fórmulas y valores")
+        print(open_with_openpyxl(paths[0]))
     return 0
 
 

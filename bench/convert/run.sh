@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Conversion benchmark: tabulix-convert beside a bare libxlsxwriter program,
-# LibreOffice headless and pandas + XlsxWriter, on one generated statistics CSV.
+# Conversion benchmark: tabulix-convert beside the earlier tabulix-convert (the
+# one on libxlsxwriter), a bare libxlsxwriter program, LibreOffice headless and
+# pandas + XlsxWriter, on one generated statistics CSV.
 # See bench/README.md. Run as root on Debian 12 (installs what it misses).
 #
 #   bash bench/convert/run.sh [--quick] [--runs N] [--rows N] [--no-libreoffice]
-#                             [--no-pandas] [--no-check]
+#                             [--no-pandas] [--no-earlier] [--no-check]
 set -euo pipefail
 
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -17,6 +18,9 @@ ROWS=1048575
 LIBREOFFICE=1
 PANDAS=1
 CHECK=1
+EARLIER=1
+# The last commit with the writer on libxlsxwriter.
+EARLIER_REF="${EARLIER_REF:-de5a0824e56cc855d01a55858bd38e2430ed27cd}"
 
 usage() {
     sed -n '2,8p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
@@ -26,14 +30,16 @@ usage() {
   --rows N          data rows of the CSV (default 1048575, a full sheet)
   --no-libreoffice  skip LibreOffice
   --no-pandas       skip pandas + XlsxWriter
+  --no-earlier      skip the earlier tabulix-convert (built from EARLIER_REF)
   --no-check        do not check the workbooks afterwards
-Environment: BUILD_DIR (default build-convbench in the repository).
+Environment: BUILD_DIR (default build-convbench in the repository), EARLIER_REF.
 EOF
 }
 
 while [[ $# -gt 0 ]]; do
     case "$1" in
-    --quick) LIBREOFFICE=0 PANDAS=0 ;;
+    --quick) LIBREOFFICE=0 PANDAS=0 EARLIER=0 ;;
+    --no-earlier) EARLIER=0 ;;
     --runs) RUNS="$2"; shift ;;
     --rows) ROWS="$2"; shift ;;
     --no-libreoffice) LIBREOFFICE=0 ;;
@@ -70,6 +76,10 @@ PYTHON_DEBIAN=/usr/bin/python3
 if [[ $PANDAS -eq 1 ]] && ! "$PYTHON_DEBIAN" -c 'import pandas, xlsxwriter' 2>/dev/null; then
     need+=(python3-pandas python3-xlsxwriter)
 fi
+# openpyxl opens our workbook in the check.
+if [[ $CHECK -eq 1 ]] && ! "$PYTHON_DEBIAN" -c 'import openpyxl' 2>/dev/null; then
+    need+=(python3-openpyxl)
+fi
 if [[ ${#need[@]} -gt 0 ]]; then
     echo "== installing: ${need[*]}"
     apt_install "${need[@]}"
@@ -81,6 +91,19 @@ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTABULIX_TESTS
     -DTABULIX_BENCH=ON >/dev/null
 cmake --build "$BUILD" -j2 --target tabulix-convert column_pass_bench >/dev/null
 TABULIX="$BUILD/tabulix-convert"
+EARLIER_BIN="$BUILD/earlier/build/tabulix-convert"
+if [[ $EARLIER -eq 1 ]]; then
+    echo "== building the earlier tabulix-convert ($EARLIER_REF) in $BUILD/earlier"
+    if [[ ! -x "$EARLIER_BIN" || "$(cat "$BUILD/earlier/ref" 2>/dev/null)" != "$EARLIER_REF" ]]; then
+        rm -rf "$BUILD/earlier"
+        mkdir -p "$BUILD/earlier/src"
+        git -C "$ROOT" archive "$EARLIER_REF" | tar -x -C "$BUILD/earlier/src"
+        cmake -S "$BUILD/earlier/src" -B "$BUILD/earlier/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+            -DTABULIX_TESTS=OFF >/dev/null
+        cmake --build "$BUILD/earlier/build" -j2 --target tabulix-convert >/dev/null
+        echo "$EARLIER_REF" >"$BUILD/earlier/ref"
+    fi
+fi
 BARE="$BUILD/bare_xlsx"
 echo "== building bare_xlsx"
 # shellcheck disable=SC2046 # pkg-config prints several words on purpose
@@ -148,6 +171,10 @@ for run in $(seq 1 "$RUNS"); do
         "load average $(cut -d' ' -f1-3 /proc/loadavg))"
     timed tabulix-convert "$OUT/tabulix.xlsx" \
         "$TABULIX" -q -c "$CONFIG" -i "$CSV" -o "$OUT/tabulix.xlsx"
+    if [[ $EARLIER -eq 1 ]]; then
+        timed earlier "$OUT/earlier.xlsx" \
+            "$EARLIER_BIN" -q -c "$CONFIG" -i "$CSV" -o "$OUT/earlier.xlsx"
+    fi
     # The first pass alone (row count, decimal marks, long lines), for its share.
     "$BUILD/bench/column_pass_bench" "$CONFIG" "$CSV" 1 | tee -a "$OUT/column_pass.txt"
     timed bare_xlsx "$OUT/bare.xlsx" "$BARE" "$CSV" "$OUT/bare.xlsx"
@@ -165,8 +192,14 @@ done
 
 if [[ $CHECK -eq 1 ]]; then
     echo "== checking the workbooks of the last run"
-    if ! python3 "$HERE/check_xlsx.py" --same "$OUT/tabulix.xlsx" "$OUT/bare.xlsx" >"$OUT/check.txt"; then
+    # Our writer against the C floor cell by cell (number texts may differ in form);
+    # the earlier writer and the floor, both on libxlsxwriter, byte for byte.
+    if ! "$PYTHON_DEBIAN" "$HERE/check_xlsx.py" --cells "$OUT/tabulix.xlsx" "$OUT/bare.xlsx" >"$OUT/check.txt"; then
         echo "!! tabulix-convert and bare_xlsx wrote different cells: the comparison is off" >&2
+    fi
+    if [[ $EARLIER -eq 1 ]] &&
+        ! python3 "$HERE/check_xlsx.py" --same "$OUT/earlier.xlsx" "$OUT/bare.xlsx" >>"$OUT/check.txt"; then
+        echo "!! the earlier tabulix-convert and bare_xlsx wrote different cells" >&2
     fi
     if [[ $LIBREOFFICE -eq 1 ]]; then
         python3 "$HERE/check_xlsx.py" "$OUT/libreoffice/"*.xlsx >>"$OUT/check.txt"
@@ -195,6 +228,7 @@ cpu = {name: statistics.median(values) for name, values in cpus.items()}
 notes = {
     "libreoffice": "12 columns, no sums",
     "pandas": "sums without results",
+    "earlier": "on libxlsxwriter",
 }
 base = "tabulix-convert"
 label = "median of %d runs" % runs if runs > 1 else "1 run"
@@ -221,13 +255,17 @@ if os.path.exists(passes):
 print("\ntargets:")
 def target(ok, text):
     print(f"  [{'ok' if ok else 'MISSED'}] {text}")
-target(over_bare <= 15, f"within 15% of bare C ({over_bare:+.1f}%)")
-target(rss[base] * 2**20 < csv_bytes,
-       f"peak memory below the CSV's size ({rss[base]:.1f} MB < {csv_bytes / 2**20:.1f} MiB)")
+target(wall[base] < 2, f"under 2 s end to end ({wall[base]:.2f} s)")
+x = wall["bare_xlsx"] / wall[base]
+target(x >= 8, f">= 8x faster than the bare C program on libxlsxwriter ({x:.2f}x)")
+if "earlier" in wall:
+    x = wall["earlier"] / wall[base]
+    print(f"  [--] {x:.2f}x faster than the earlier tabulix-convert")
 if "libreoffice" in wall:
     x = wall["libreoffice"] / wall[base]
-    target(x >= 2, f">= 2x faster than LibreOffice headless ({x:.2f}x)")
+    target(x >= 20, f">= 20x faster than LibreOffice headless ({x:.2f}x)")
 if "pandas" in wall:
     x = wall["pandas"] / wall[base]
     target(x >= 5, f">= 5x faster than pandas + XlsxWriter ({x:.2f}x)")
+target(rss[base] < 100, f"peak memory below 100 MB ({rss[base]:.1f} MB)")
 EOF

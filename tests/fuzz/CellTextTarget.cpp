@@ -1,5 +1,5 @@
-// Fuzzes how a cell's text is stored in the workbook: escapes that keep the XML
-// valid and the text exact, and the cut to Excel's limit of a cell.
+// Fuzzes how a cell's text is stored in the sheet's XML: entities and escapes that
+// keep the XML valid and the text exact, and the cut to Excel's limit of a cell.
 #include "FuzzTargets.h"
 #include "platform/Error.h"
 #include "platform/Utf8.h"
@@ -22,6 +22,32 @@ int HexValue(char c) {
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
+}
+
+// What an XML parser reads from a text element: the three entities we write.
+// Returns false on anything XML 1.0 refuses in a text element.
+bool DecodeXml(std::string_view stored, std::string& text) {
+    for (size_t i = 0; i < stored.size(); ++i) {
+        const auto c = static_cast<unsigned char>(stored[i]);
+        if (c == '<' || c == '>' || (c < 0x20 && c != '\t' && c != '\n'))
+            return false;
+        if (c != '&') {
+            text += char(c);
+            continue;
+        }
+        const std::string_view rest = stored.substr(i);
+        for (const auto& [entity, character] :
+             {std::pair{std::string_view("&amp;"), '&'}, {"&lt;", '<'}, {"&gt;", '>'}}) {
+            if (rest.starts_with(entity)) {
+                text += character;
+                i += entity.size() - 1;
+                break;
+            }
+            if (entity == "&gt;")
+                return false;
+        }
+    }
+    return true;
 }
 
 // What Excel reads from a stored text: each _xHHHH_, left to right, is U+HHHH.
@@ -86,12 +112,13 @@ int FuzzCellText(const uint8_t* data, size_t size) {
     stored.erase(0, 5);
 
     TABULIX_FUZZ_CHECK(IsValidUtf8(stored));
-    TABULIX_FUZZ_CHECK(stored.find('\0') == std::string::npos);
     TABULIX_FUZZ_CHECK(stored.find("\xEF\xBF\xBE") == std::string::npos);
     TABULIX_FUZZ_CHECK(stored.find("\xEF\xBF\xBF") == std::string::npos);
-    TABULIX_FUZZ_CHECK(Utf16Units(stored) <= size_t(XlsxSheet::kMaxTextLength));
+    std::string parsed;
+    TABULIX_FUZZ_CHECK(DecodeXml(stored, parsed));
 
-    const std::string read = Decode(stored);
+    const std::string read = Decode(parsed);
+    TABULIX_FUZZ_CHECK(Utf16Units(read) <= size_t(XlsxSheet::kMaxTextLength));
     if (!cut) {
         TABULIX_FUZZ_CHECK_EQ(read, text);
     } else {
