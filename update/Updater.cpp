@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <sys/stat.h>
 
 namespace tabulix {
 namespace {
@@ -151,10 +152,10 @@ void TekUpdate::SaveSetup(const QString& expectedDigest) {
     QDir().mkpath(folder);
     const QString destination = folder + fSetupBaseFileName;
     platform::PendingFile pending(destination);
-    QFile file(pending.temporaryPath());
-    if (!file.open(QIODevice::WriteOnly))
+    QFile file;
+    if (!file.open(pending.descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
         throw Error(QStringLiteral("No se puede escribir en «%1»: %2")
-                        .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
+                        .arg(QDir::toNativeSeparators(destination), file.errorString()));
     QCryptographicHash hash(QCryptographicHash::Sha256);
     const auto writePiece = [&](const QByteArray& piece) {
         if (file.write(piece) != piece.size())
@@ -173,7 +174,11 @@ void TekUpdate::SaveSetup(const QString& expectedDigest) {
     if (!expectedDigest.isEmpty() && QString::fromLatin1(hash.result().toHex()) != expectedDigest)
         throw Error(QStringLiteral("El instalador descargado no coincide con su sha256"));
     // The runner starts it; a download keeps no execute bit of its own.
-    file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    struct stat status {};
+    if (::fstat(pending.descriptor(), &status) != 0 ||
+        ::fchmod(pending.descriptor(), (status.st_mode & 07777) | S_IXUSR) != 0)
+        throw Error(QStringLiteral("No se puede marcar «%1» como ejecutable")
+                        .arg(QDir::toNativeSeparators(destination)));
     pending.commit();
 }
 
