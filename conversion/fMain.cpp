@@ -262,6 +262,8 @@ QWidget* TMain::BuildSumsPage() {
     liSumatoriosColumnas->setObjectName(QStringLiteral("liSumatoriosColumnas"));
     liSumatoriosColumnas->setAccessibleName(QStringLiteral("Columnas del sumatorio"));
     columns->addWidget(liSumatoriosColumnas, 1);
+    // While the column list is hidden, the sums stay at the left.
+    columns->addStretch(0);
     layout->addWidget(panel, 1);
     return page;
 }

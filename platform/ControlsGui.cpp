@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QStyle>
 
 namespace tabulix::platform {
 
@@ -10,7 +11,6 @@ TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent) {
     setFlow(QListView::LeftToRight);
     setWrapping(true);
     setResizeMode(QListView::Adjust);
-    setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (!fSilent)
@@ -73,10 +73,21 @@ void TCheckListBox::resizeEvent(QResizeEvent* event) {
     fitTwoColumns();
 }
 
+void TCheckListBox::showEvent(QShowEvent* event) {
+    QListWidget::showEvent(event);
+    fitTwoColumns();
+}
+
 void TCheckListBox::fitTwoColumns() {
-    const int width = viewport()->width() - 2;
+    // The frame's inside, less room for a scroll bar: the viewport may not have its
+    // new size yet while the list is being resized or shown.
+    const int width = contentsRect().width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 2;
     const int height = fontMetrics().height() + 6;
-    setGridSize(QSize(qMax(40, width / 2), height));
+    const QSize cell(qMax(40, width / 2), height);
+    if (gridSize() != cell) {
+        setGridSize(cell);
+        doItemsLayout();
+    }
 }
 
 TButtonEdit::TButtonEdit(const QIcon& buttonIcon, const QString& buttonHint, QWidget* parent)

@@ -50,7 +50,13 @@ with open(f"{work}/Config-small.ini", "w", encoding="utf-8") as f:
 with open(f"{work}/Config-large.ini", "w", encoding="utf-8") as f:
     f.write(config(f"{work}/grande.csv", "Total con IVA (€)=Importe (€),IVA (€)"))
 PY
-python3 bench/convert/make_csv.py "$WORK/grande.csv" --rows 400000 >/dev/null
+# A full sheet, so that loading and generating last long enough to be seen; the
+# benchmarks' copy is used when it is there.
+if [[ -f bench/data/estadisticas.csv ]]; then
+    ln -s "$ROOT/bench/data/estadisticas.csv" "$WORK/grande.csv"
+else
+    python3 bench/convert/make_csv.py "$WORK/grande.csv" >/dev/null
+fi
 for copy in small large; do
     mkdir -p "$WORK/$copy"
     cp build/tabulix "$WORK/$copy/tabulix"
@@ -65,12 +71,9 @@ export HOME="$WORK/home"
 openbox >/dev/null 2>&1 &
 sleep 1
 
-shot() { # shot NAME: the active window with its frame
-    sleep 0.8
-    import -window root -crop "$(xdotool getactivewindow getwindowgeometry --shell |
-        awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2}
-                 END{printf "%dx%d+%d+%d", w + 2, h + 24, (x > 1 ? x - 1 : 0), (y > 22 ? y - 23 : 0)}')" \
-        "$SHOTS/$1.png"
+shot() { # shot NAME [PAUSE]: the screen, cut to the windows on it
+    sleep "${2:-0.8}"
+    import -window root png:- | convert - -trim +repage "$SHOTS/$1.png"
     echo "  $SHOTS/$1.png"
 }
 start() { # start COPY: the program of that copy, its main window active
@@ -82,18 +85,25 @@ start() { # start COPY: the program of that copy, its main window active
 click() { # click X Y inside the main window
     xdotool mousemove --window "$WID" "$1" "$2" click 1
 }
+progress_shot() { # progress_shot NAME: as soon as the progress window shows
+    xdotool search --sync --onlyvisible --name '^Procesando' >/dev/null
+    shot "$1" 0.2
+}
+# The page tabs, from the left of the window.
+TAB_DATOS="190 198"
+TAB_SUMAS="297 198"
 
 start small
 shot 1-configurar-columnas
-xdotool key --window "$WID" ctrl+Next
-shot 2-datos
-xdotool key --window "$WID" ctrl+Next
+click $TAB_DATOS
+shot 2-datos 2
+click $TAB_SUMAS
 sleep 0.5
-# The first sum, then its columns show.
-click 60 330
+# The first sum: its columns show beside it.
+click 60 304
 shot 3-columnas-sumatorios
 # "Añadir" opens the input dialog.
-click 40 304
+click 45 279
 shot 4-dialogo-de-entrada
 xdotool key Escape
 sleep 0.5
@@ -101,13 +111,13 @@ xdotool windowclose "$WID" || true
 sleep 1
 
 start large
-xdotool key --window "$WID" ctrl+Next
-shot 5-cargando-datos
-sleep 6
+click $TAB_DATOS
+progress_shot 5-cargando-datos
+sleep 8
 # "Generar Excel", bottom right: the progress window shows while the workbook is written.
 click $((WIDTH - 200)) $((HEIGHT - 32))
-shot 6-generando-excel
-sleep 20
+progress_shot 6-generando-excel
+sleep 15
 SESSION
 
 echo "Capturas en $SHOTS:"

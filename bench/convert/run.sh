@@ -116,7 +116,7 @@ if [[ ! -f "$CSV" ]]; then
     echo "== generating $CSV"
     python3 "$HERE/make_csv.py" "$CSV" --rows "$ROWS"
 fi
-CSV_BYTES=$(stat -c %s "$CSV")
+CSV_BYTES=$(stat -L -c %s "$CSV")
 OUT="$DATA/out"
 rm -rf "$OUT"
 mkdir -p "$OUT"

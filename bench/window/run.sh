@@ -37,8 +37,8 @@ sed "s|^Ruta=.*|Ruta=$CSV|" "$ROOT/bench/convert/Config.ini" >"$OUT/Config.ini"
 cat "$CSV" >/dev/null
 
 echo "== load average $(cut -d' ' -f1-3 /proc/loadavg)"
-# Column 3 of the ticked ones is "Nº copias" (numbers); "Madrid" filters the regions.
-"$BUILD/bench/window_bench" "$OUT/Config.ini" 3 Madrid | tee "$OUT/window.txt"
+# Of the ticked columns, 3 is "Nº copias" (numbers) and 1 "Región" (texts).
+"$BUILD/bench/window_bench" "$OUT/Config.ini" 3 1 Madrid 2>/dev/null | tee "$OUT/window.txt"
 /usr/bin/time -f "%e %M" -o "$OUT/convert.time" \
     "$BUILD/tabulix-convert" -q -c "$OUT/Config.ini" -o "$OUT/convert.xlsx"
 read -r wall peak <"$OUT/convert.time"

@@ -2,7 +2,7 @@
 // long each step takes, how long the event loop was kept waiting (the progress
 // window's painting), and the memory above the window's idle size.
 //
-//   window_bench CONFIG.ini [SORT_COLUMN] [FILTER_TEXT]
+//   window_bench CONFIG.ini [NUMBER_COLUMN TEXT_COLUMN FILTER_TEXT]
 //
 // CONFIG.ini is the benchmark's Config.ini (bench/convert/Config.ini with Ruta set
 // to the CSV): its file, separator, ticks and sums are what the window loads.
@@ -27,24 +27,15 @@ using namespace tabulix;
 
 namespace {
 
-// The process's resident memory now, from /proc.
-double ResidentMB() {
+// A memory figure of this process from /proc/self/status, in MiB: VmRSS is the
+// resident memory now, VmHWM its peak.
+double StatusMB(const QByteArray& key) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    return 0;
-}
-
-double PeakResidentMB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed().split(' ').first().toDouble() / 1024;
     return 0;
 }
 
@@ -54,9 +45,8 @@ class LoopWatch {
 public:
     LoopWatch() {
         fTimer.setInterval(20);
-        QObject::connect(&fTimer, &QTimer::timeout, [this] {
-            fLongest = std::max(fLongest, fSince.restart());
-        });
+        QObject::connect(&fTimer, &QTimer::timeout,
+                         [this] { fLongest = std::max(fLongest, fSince.restart()); });
     }
     void start() {
         fLongest = 0;
@@ -74,8 +64,7 @@ private:
     qint64 fLongest = 0;
 };
 
-template <class Step>
-void Measure(const char* name, LoopWatch& watch, Step step) {
+template <class Step> void Measure(const char* name, LoopWatch& watch, Step step) {
     QElapsedTimer clock;
     watch.start();
     clock.start();
@@ -91,11 +80,14 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     platform::TApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s CONFIG.ini [SORT_COLUMN] [FILTER_TEXT]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s CONFIG.ini [NUMBER_COLUMN TEXT_COLUMN FILTER_TEXT]\n",
+                     argv[0]);
         return 2;
     }
-    const int sortColumn = argc > 2 ? std::atoi(argv[2]) : 1;
-    const QString filterText = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("ana");
+    // Grid columns, 0-based among the ticked ones: one of numbers, one of texts.
+    const int numberColumn = argc > 2 ? std::atoi(argv[2]) : 0;
+    const int textColumn = argc > 3 ? std::atoi(argv[3]) : 1;
+    const QString filterText = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral("a");
 
     QTemporaryDir folder;
     Software.Title = QStringLiteral("Tabulix");
@@ -116,7 +108,7 @@ int main(int argc, char** argv) {
     TMain window(services);
     window.show();
     QCoreApplication::processEvents();
-    const double idleMB = ResidentMB();
+    const double idleMB = StatusMB("VmRSS");
     std::printf("CSV %s: %.1f MiB; window idle at %.1f MiB\n", qPrintable(csv), csvMB, idleMB);
 
     LoopWatch watch;
@@ -124,14 +116,17 @@ int main(int argc, char** argv) {
             [&] { window.cxPageControl1->setCurrentWidget(window.tabDatos); });
     std::printf("   %lld rows x %d columns\n", qlonglong(window.clDatos().rowCount()),
                 window.clDatos().fieldCount());
-    Measure("sort ascending", watch, [&] { window.view->cycleSort(sortColumn); });
-    Measure("sort descending", watch, [&] { window.view->cycleSort(sortColumn); });
-    Measure("back to file order", watch, [&] { window.view->cycleSort(sortColumn); });
-    Measure("filter by text", watch, [&] { window.view->filterByText(sortColumn, filterText); });
+    Measure("sort numbers ascending", watch, [&] { window.view->cycleSort(numberColumn); });
+    Measure("sort numbers descending", watch, [&] { window.view->cycleSort(numberColumn); });
+    Measure("sort texts ascending", watch, [&] { window.view->cycleSort(textColumn); });
+    Measure("back to file order", watch,
+            [&] { window.view->sortBy(textColumn, SortDirection::None); });
+    Measure("filter by text", watch, [&] { window.view->filterByText(textColumn, filterText); });
     std::printf("   %zu rows shown\n", window.view->rowOrder().size());
     Measure("clear the filter", watch, [&] { window.view->clearFilters(); });
-    const double aboveIdle = PeakResidentMB() - idleMB;
-    std::printf("peak memory above idle: %.1f MiB = %.2f x the CSV\n", aboveIdle, aboveIdle / csvMB);
+    const double aboveIdle = StatusMB("VmHWM") - idleMB;
+    std::printf("peak memory above idle: %.1f MiB = %.2f x the CSV\n", aboveIdle,
+                aboveIdle / csvMB);
     Measure("Generar Excel", watch, [&] { window.btnExcel->click(); });
     std::printf("workbook: %s (%.1f MB)\n", qPrintable(window.lastWorkbook()),
                 double(QFileInfo(window.lastWorkbook()).size()) / 1e6);
