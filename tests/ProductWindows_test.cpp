@@ -1,7 +1,7 @@
 #include "environment/ekEntornoClass.h"
 #include "platform/IniFile.h"
 #include "support/QtPrinters.h"
-#include "support/ScopedEnvironmentVariable.h"
+#include "support/RecordingOpener.h"
 #include "support/TestHttpServer.h"
 #include "update/fUpdaterProgress.h"
 #include "windows/LinkLabel.h"
@@ -131,34 +131,12 @@ TEST(AcercaDe, EveryWayOfClosingFreesBoxAndSplash) {
 
 namespace {
 
-// A desktop opener of our own, first on PATH, that writes down what it was asked to open.
+// The about box's links, with the recording opener first on PATH.
 class AcercaDeLinks : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(fDir.isValid());
-        QFile opener(fDir.filePath(QStringLiteral("xdg-open")));
-        ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
-        opener.write(
-            QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1.tmp' && mv '%1.tmp' '%1'\n")
-                .arg(opened())
-                .toUtf8());
-        opener.close();
-        ASSERT_TRUE(opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner));
-        fPath.emplace("PATH", fDir.path().toUtf8() + ':' + qgetenv("PATH"));
-    }
-    QString opened() const { return fDir.filePath(QStringLiteral("abierto")); }
-    QString waitOpened() {
-        if (!QTest::qWaitFor([&] { return QFile::exists(opened()); }, 10000))
-            return QString();
-        QFile file(opened());
-        file.open(QIODevice::ReadOnly);
-        const QString text = QString::fromUtf8(file.readAll());
-        file.remove();
-        return text;
-    }
+    QString waitOpened() { return fOpener.takeOpened(); }
 
-    QTemporaryDir fDir;
-    std::optional<test::ScopedEnvironmentVariable> fPath;
+    test::RecordingOpener fOpener;
 };
 
 } // namespace

@@ -1,12 +1,10 @@
 #include "environment/ekEntornoFunc.h"
 #include "platform/Shell.h"
+#include "support/RecordingOpener.h"
 #include "support/ScopedEnvironmentVariable.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -14,38 +12,12 @@ using namespace tabulix;
 
 namespace {
 
-// A desktop opener of our own, first on PATH: it writes the argument it was
-// given to a file, so the test sees exactly what the desktop would have opened.
+// Each test with the recording opener first on PATH.
 class ShellTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(fDir.isValid());
-        QFile opener(fDir.filePath(QStringLiteral("xdg-open")));
-        ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
-        opener.write(
-            QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1.tmp' && mv '%1.tmp' '%1'\n")
-                .arg(openedFile())
-                .toUtf8());
-        opener.close();
-        ASSERT_TRUE(opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner));
-        fPath.emplace("PATH", fDir.path().toUtf8() + ':' + qgetenv("PATH"));
-    }
+    QString opened() { return fOpener.takeOpened(); }
 
-    QString openedFile() const { return fDir.filePath(QStringLiteral("abierto")); }
-
-    // What the opener was asked to open; empty after ten seconds without an answer.
-    QString opened() const {
-        QDeadlineTimer deadline(10000);
-        QFile file(openedFile());
-        while (!file.exists() && !deadline.hasExpired())
-            QThread::msleep(20);
-        if (!file.open(QIODevice::ReadOnly))
-            return QString();
-        return QString::fromUtf8(file.readAll());
-    }
-
-    QTemporaryDir fDir;
-    std::optional<test::ScopedEnvironmentVariable> fPath;
+    test::RecordingOpener fOpener;
 };
 
 TEST_F(ShellTest, SendMailToOpensTheMailtoAddress) {
@@ -63,11 +35,11 @@ TEST_F(ShellTest, OpenUrlHandsTheAddressOver) {
 // A relative name is made absolute, so a file named like an option stays a file.
 TEST_F(ShellTest, OpenDocumentPassesAnAbsolutePath) {
     const QString previous = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(fDir.path()));
+    ASSERT_TRUE(QDir::setCurrent(fOpener.folder()));
     const bool started = platform::OpenDocument(QStringLiteral("--help"));
     QDir::setCurrent(previous);
     EXPECT_TRUE(started);
-    EXPECT_EQ(opened(), fDir.filePath(QStringLiteral("--help")));
+    EXPECT_EQ(opened(), QDir(fOpener.folder()).filePath(QStringLiteral("--help")));
 }
 
 TEST_F(ShellTest, WithoutAnOpenerNothingStarts) {

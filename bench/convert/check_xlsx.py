@@ -102,20 +102,7 @@ def check(path):
 
 def first_difference(a, b):
     """The first row whose XML differs, read again from both files."""
-    def rows(path):
-        with zipfile.ZipFile(path) as book, book.open(SHEET) as sheet:
-            carry = b""
-            while True:
-                chunk = sheet.read(CHUNK)
-                data = carry + chunk
-                parts = data.split(b"<row ")
-                carry = parts.pop() if chunk else b""
-                yield from parts
-                if not chunk:
-                    if carry:
-                        yield carry
-                    return
-    for number, (left, right) in enumerate(zip(rows(a), rows(b))):
+    for number, (left, right) in enumerate(zip(_rows(a), _rows(b))):
         if left != right:
             return number, left[:300], right[:300]
     return None
