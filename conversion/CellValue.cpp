@@ -31,9 +31,11 @@ std::string_view TrimBlanks(std::string_view text) {
 // The parts of a decimal number text: sign, integer digits, fraction digits.
 struct DecimalText {
     bool negative = false;
-    std::string_view integer; // the digits alone, thousands separators left out
+    // The integer digits, with the thousands separators between their groups when
+    // grouped: views only, so that reading a value allocates nothing.
+    std::string_view integer;
+    size_t integerDigits = 0;
     std::string_view fraction;
-    std::string grouped; // holds the integer digits when they were grouped
 };
 
 size_t SkipDigits(std::string_view text, size_t pos) {
@@ -54,22 +56,21 @@ bool SplitDecimal(std::string_view text, DecimalMark mark, DecimalText& parts) {
     }
     const size_t integerStart = pos;
     pos = SkipDigits(text, pos);
-    parts.integer = text.substr(integerStart, pos - integerStart);
+    parts.integerDigits = pos - integerStart;
     if (pos < text.size() && text[pos] == thousands) {
-        if (parts.integer.empty() || parts.integer.size() > kGroupDigits)
+        if (parts.integerDigits == 0 || parts.integerDigits > kGroupDigits)
             return false;
-        parts.grouped.assign(parts.integer);
         while (pos < text.size() && text[pos] == thousands) {
             const size_t groupStart = pos + 1;
             pos = SkipDigits(text, groupStart);
             if (pos - groupStart != kGroupDigits)
                 return false;
-            parts.grouped.append(text.substr(groupStart, kGroupDigits));
+            parts.integerDigits += kGroupDigits;
         }
-        parts.integer = parts.grouped;
     }
+    parts.integer = text.substr(integerStart, pos - integerStart);
     if (pos == text.size())
-        return !parts.integer.empty();
+        return parts.integerDigits > 0;
     if (text[pos] != decimal)
         return false;
     const size_t fractionStart = ++pos;
@@ -84,7 +85,7 @@ double DecimalValue(const DecimalText& parts) {
     // Plain numbers fit the local buffer; only long digit runs kept as text need more.
     char local[32];
     std::string heap;
-    const size_t length = parts.integer.size() + parts.fraction.size() + 2;
+    const size_t length = parts.integerDigits + parts.fraction.size() + 2;
     char* digits = local;
     if (length > sizeof local) {
         heap.resize(length);
@@ -97,10 +98,11 @@ double DecimalValue(const DecimalText& parts) {
             ++significant;
         digits[size++] = significant > kExcelDigits ? '0' : digit;
     };
-    if (parts.integer.empty())
+    if (parts.integerDigits == 0)
         digits[size++] = '0'; // ",5"
     for (char digit : parts.integer)
-        append(digit);
+        if (IsDigit(digit)) // thousands separators are left out
+            append(digit);
     if (!parts.fraction.empty()) {
         digits[size++] = '.';
         for (char digit : parts.fraction)
@@ -121,6 +123,20 @@ bool HasMark(std::string_view text) {
     return false;
 }
 
+// Excel would read the number well, but the text is kept: a leading zero before
+// another digit (a code) or more digits than Excel keeps (an id).
+bool KeptAsText(const DecimalText& parts) {
+    const bool leadingZero = parts.integerDigits > 1 && parts.integer.front() == '0';
+    const bool tooManyDigits = parts.integerDigits + parts.fraction.size() > kExcelDigits;
+    return leadingZero || tooManyDigits;
+}
+
+// ClassifyCellValue(utf8, mark).kind == ckNumber, without working out the value.
+bool IsNumberWith(std::string_view utf8, DecimalMark mark) {
+    DecimalText parts;
+    return SplitDecimal(TrimBlanks(utf8), mark, parts) && !KeptAsText(parts);
+}
+
 } // namespace
 
 CellValue ClassifyCellValue(std::string_view utf8, DecimalMark mark) {
@@ -129,10 +145,8 @@ CellValue ClassifyCellValue(std::string_view utf8, DecimalMark mark) {
     DecimalText parts;
     if (!SplitDecimal(TrimBlanks(utf8), mark, parts))
         return {CellKind::ckText, std::numeric_limits<double>::quiet_NaN()};
-    const bool leadingZero = parts.integer.size() > 1 && parts.integer.front() == '0';
-    const bool tooManyDigits = parts.integer.size() + parts.fraction.size() > kExcelDigits;
     const double value = DecimalValue(parts);
-    if (leadingZero || tooManyDigits)
+    if (KeptAsText(parts))
         return {CellKind::ckText, value};
     return {CellKind::ckNumber, value};
 }
@@ -141,8 +155,10 @@ DecimalEvidence DecimalEvidenceOf(std::string_view utf8) {
     // Without either mark a value reads the same both ways: the common case, kept cheap.
     if (!HasMark(utf8))
         return DecimalEvidence::deNone;
-    const bool comma = ClassifyCellValue(utf8, DecimalMark::dmComma).kind == CellKind::ckNumber;
-    const bool point = ClassifyCellValue(utf8, DecimalMark::dmPoint).kind == CellKind::ckNumber;
+    // Only whether each mark reads a number matters here, not the number: the
+    // values are left unparsed, as this runs on every value of the first pass.
+    const bool comma = IsNumberWith(utf8, DecimalMark::dmComma);
+    const bool point = IsNumberWith(utf8, DecimalMark::dmPoint);
     if (comma == point)
         return DecimalEvidence::deNone;
     return comma ? DecimalEvidence::deCommaOnly : DecimalEvidence::dePointOnly;
