@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -116,11 +118,38 @@ double DecimalValue(const DecimalText& parts) {
     return (parts.negative ? -value : value) + 0.0;
 }
 
+// Whether any of the 8 bytes in word is a point or a comma.
+bool WordHasMark(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighs = 0x8080808080808080;
+    const auto hasZeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    return (hasZeroByte(word ^ (kOnes * '.')) | hasZeroByte(word ^ (kOnes * ','))) != 0;
+}
+
+template <typename Word> std::uint64_t Load(const char* p) {
+    Word word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// Runs on every value of the first pass. Values are short and of every length, so
+// they are looked at eight bytes at a time, the last word overlapping the one
+// before it, rather than byte by byte with a hard-to-predict end of the loop.
 bool HasMark(std::string_view text) {
-    for (const char c : text)
-        if (c == '.' || c == ',')
+    const char* p = text.data();
+    const size_t size = text.size();
+    if (size < 4) {
+        for (const char c : text)
+            if (c == '.' || c == ',')
+                return true;
+        return false;
+    }
+    if (size < 8) // two overlapping halves
+        return WordHasMark(Load<std::uint32_t>(p) | Load<std::uint32_t>(p + size - 4) << 32);
+    for (size_t at = 0; at + 8 < size; at += 8)
+        if (WordHasMark(Load<std::uint64_t>(p + at)))
             return true;
-    return false;
+    return WordHasMark(Load<std::uint64_t>(p + size - 8));
 }
 
 // Excel would read the number well, but the text is kept: a leading zero before

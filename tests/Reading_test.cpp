@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 using namespace tabulix;
 using tabulix::test::WriteTestFile;
@@ -87,6 +88,22 @@ TEST(CellValueTest, OnlyValuesThatOneMarkAloneReadsAreEvidence) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(DecimalEvidenceOf(c.value), c.evidence);
+    }
+}
+
+// The marks are looked for a word at a time: a mark counts wherever it stands,
+// in values of every length.
+TEST(CellValueTest, AMarkIsFoundAnywhereInValuesOfAnyLength) {
+    for (size_t length = 2; length <= 24; ++length) {
+        for (size_t at = 0; at + 2 <= length; ++at) {
+            const auto padded = [&](const char* number) {
+                return std::string(at, ' ') + number + std::string(length - at - 2, ' ');
+            };
+            SCOPED_TRACE(padded("_5"));
+            EXPECT_EQ(DecimalEvidenceOf(padded(",5")), DecimalEvidence::deCommaOnly);
+            EXPECT_EQ(DecimalEvidenceOf(padded(".5")), DecimalEvidence::dePointOnly);
+            EXPECT_EQ(DecimalEvidenceOf(padded("15")), DecimalEvidence::deNone);
+        }
     }
 }
 
