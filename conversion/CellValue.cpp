@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -31,9 +33,11 @@ std::string_view TrimBlanks(std::string_view text) {
 // The parts of a decimal number text: sign, integer digits, fraction digits.
 struct DecimalText {
     bool negative = false;
-    std::string_view integer; // the digits alone, thousands separators left out
+    // The integer digits, with the thousands separators between their groups when
+    // grouped: views only, so that reading a value allocates nothing.
+    std::string_view integer;
+    size_t integerDigits = 0;
     std::string_view fraction;
-    std::string grouped; // holds the integer digits when they were grouped
 };
 
 size_t SkipDigits(std::string_view text, size_t pos) {
@@ -54,22 +58,21 @@ bool SplitDecimal(std::string_view text, DecimalMark mark, DecimalText& parts) {
     }
     const size_t integerStart = pos;
     pos = SkipDigits(text, pos);
-    parts.integer = text.substr(integerStart, pos - integerStart);
+    parts.integerDigits = pos - integerStart;
     if (pos < text.size() && text[pos] == thousands) {
-        if (parts.integer.empty() || parts.integer.size() > kGroupDigits)
+        if (parts.integerDigits == 0 || parts.integerDigits > kGroupDigits)
             return false;
-        parts.grouped.assign(parts.integer);
         while (pos < text.size() && text[pos] == thousands) {
             const size_t groupStart = pos + 1;
             pos = SkipDigits(text, groupStart);
             if (pos - groupStart != kGroupDigits)
                 return false;
-            parts.grouped.append(text.substr(groupStart, kGroupDigits));
+            parts.integerDigits += kGroupDigits;
         }
-        parts.integer = parts.grouped;
     }
+    parts.integer = text.substr(integerStart, pos - integerStart);
     if (pos == text.size())
-        return !parts.integer.empty();
+        return parts.integerDigits > 0;
     if (text[pos] != decimal)
         return false;
     const size_t fractionStart = ++pos;
@@ -84,7 +87,7 @@ double DecimalValue(const DecimalText& parts) {
     // Plain numbers fit the local buffer; only long digit runs kept as text need more.
     char local[32];
     std::string heap;
-    const size_t length = parts.integer.size() + parts.fraction.size() + 2;
+    const size_t length = parts.integerDigits + parts.fraction.size() + 2;
     char* digits = local;
     if (length > sizeof local) {
         heap.resize(length);
@@ -97,10 +100,11 @@ double DecimalValue(const DecimalText& parts) {
             ++significant;
         digits[size++] = significant > kExcelDigits ? '0' : digit;
     };
-    if (parts.integer.empty())
+    if (parts.integerDigits == 0)
         digits[size++] = '0'; // ",5"
     for (char digit : parts.integer)
-        append(digit);
+        if (IsDigit(digit)) // thousands separators are left out
+            append(digit);
     if (!parts.fraction.empty()) {
         digits[size++] = '.';
         for (char digit : parts.fraction)
@@ -114,11 +118,52 @@ double DecimalValue(const DecimalText& parts) {
     return (parts.negative ? -value : value) + 0.0;
 }
 
+// Whether any of the 8 bytes in word is a point or a comma.
+bool WordHasMark(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighs = 0x8080808080808080;
+    const auto hasZeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    return (hasZeroByte(word ^ (kOnes * '.')) | hasZeroByte(word ^ (kOnes * ','))) != 0;
+}
+
+template <typename Word> std::uint64_t Load(const char* p) {
+    Word word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// Runs on every value of the first pass. Values are short and of every length, so
+// they are looked at eight bytes at a time, the last word overlapping the one
+// before it, rather than byte by byte with a hard-to-predict end of the loop.
 bool HasMark(std::string_view text) {
-    for (const char c : text)
-        if (c == '.' || c == ',')
+    const char* p = text.data();
+    const size_t size = text.size();
+    if (size < 4) {
+        for (const char c : text)
+            if (c == '.' || c == ',')
+                return true;
+        return false;
+    }
+    if (size < 8) // two overlapping halves
+        return WordHasMark(Load<std::uint32_t>(p) | Load<std::uint32_t>(p + size - 4) << 32);
+    for (size_t at = 0; at + 8 < size; at += 8)
+        if (WordHasMark(Load<std::uint64_t>(p + at)))
             return true;
-    return false;
+    return WordHasMark(Load<std::uint64_t>(p + size - 8));
+}
+
+// Excel would read the number well, but the text is kept: a leading zero before
+// another digit (a code) or more digits than Excel keeps (an id).
+bool KeptAsText(const DecimalText& parts) {
+    const bool leadingZero = parts.integerDigits > 1 && parts.integer.front() == '0';
+    const bool tooManyDigits = parts.integerDigits + parts.fraction.size() > kExcelDigits;
+    return leadingZero || tooManyDigits;
+}
+
+// ClassifyCellValue(utf8, mark).kind == ckNumber, without working out the value.
+bool IsNumberWith(std::string_view utf8, DecimalMark mark) {
+    DecimalText parts;
+    return SplitDecimal(TrimBlanks(utf8), mark, parts) && !KeptAsText(parts);
 }
 
 } // namespace
@@ -129,10 +174,8 @@ CellValue ClassifyCellValue(std::string_view utf8, DecimalMark mark) {
     DecimalText parts;
     if (!SplitDecimal(TrimBlanks(utf8), mark, parts))
         return {CellKind::ckText, std::numeric_limits<double>::quiet_NaN()};
-    const bool leadingZero = parts.integer.size() > 1 && parts.integer.front() == '0';
-    const bool tooManyDigits = parts.integer.size() + parts.fraction.size() > kExcelDigits;
     const double value = DecimalValue(parts);
-    if (leadingZero || tooManyDigits)
+    if (KeptAsText(parts))
         return {CellKind::ckText, value};
     return {CellKind::ckNumber, value};
 }
@@ -141,8 +184,10 @@ DecimalEvidence DecimalEvidenceOf(std::string_view utf8) {
     // Without either mark a value reads the same both ways: the common case, kept cheap.
     if (!HasMark(utf8))
         return DecimalEvidence::deNone;
-    const bool comma = ClassifyCellValue(utf8, DecimalMark::dmComma).kind == CellKind::ckNumber;
-    const bool point = ClassifyCellValue(utf8, DecimalMark::dmPoint).kind == CellKind::ckNumber;
+    // Only whether each mark reads a number matters here, not the number: the
+    // values are left unparsed, as this runs on every value of the first pass.
+    const bool comma = IsNumberWith(utf8, DecimalMark::dmComma);
+    const bool point = IsNumberWith(utf8, DecimalMark::dmPoint);
     if (comma == point)
         return DecimalEvidence::deNone;
     return comma ? DecimalEvidence::deCommaOnly : DecimalEvidence::dePointOnly;

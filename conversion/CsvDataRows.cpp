@@ -1,5 +1,7 @@
 #include "conversion/CsvDataRows.h"
 
+#include "conversion/MarkCountingThread.h"
+
 #include <algorithm>
 
 namespace tabulix {
@@ -75,15 +77,16 @@ DataRowsScan ScanDataRows(const QString& path, char32_t separator,
                           const std::vector<int>& fieldOfColumn, int fieldCount,
                           const std::function<void()>& checkCancel) {
     DataRowsScan scan;
-    scan.votes = DecimalMarkVotes(size_t(fieldCount));
     CsvDataRows rows(path, separator, fieldOfColumn, fieldCount);
+    // The decimal marks are counted on a second thread while this one reads on.
+    MarkCountingThread counting(size_t(std::max(fieldCount, 0)));
     std::vector<std::string_view> values;
     while (rows.next(values)) {
-        for (size_t field = 0; field < values.size(); ++field)
-            scan.votes.note(field, values[field]);
+        counting.add(values);
         if (++scan.rows % kRowsPerCancelCheck == 0 && checkCancel)
             checkCancel();
     }
+    scan.votes = counting.finish();
     rows.addWarnings(scan.warnings);
     return scan;
 }

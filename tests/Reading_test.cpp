@@ -6,6 +6,7 @@
 #include "conversion/CsvRecords.h"
 #include "conversion/DataLoading.h"
 #include "conversion/DecimalMarks.h"
+#include "conversion/MarkCountingThread.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
 #include "platform/SpanishText.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 using namespace tabulix;
 using tabulix::test::WriteTestFile;
@@ -90,6 +92,22 @@ TEST(CellValueTest, OnlyValuesThatOneMarkAloneReadsAreEvidence) {
     }
 }
 
+// The marks are looked for a word at a time: a mark counts wherever it stands,
+// in values of every length.
+TEST(CellValueTest, AMarkIsFoundAnywhereInValuesOfAnyLength) {
+    for (size_t length = 2; length <= 24; ++length) {
+        for (size_t at = 0; at + 2 <= length; ++at) {
+            const auto padded = [&](const char* number) {
+                return std::string(at, ' ') + number + std::string(length - at - 2, ' ');
+            };
+            SCOPED_TRACE(padded("_5"));
+            EXPECT_EQ(DecimalEvidenceOf(padded(",5")), DecimalEvidence::deCommaOnly);
+            EXPECT_EQ(DecimalEvidenceOf(padded(".5")), DecimalEvidence::dePointOnly);
+            EXPECT_EQ(DecimalEvidenceOf(padded("15")), DecimalEvidence::deNone);
+        }
+    }
+}
+
 TEST(DecimalMarksTest, TheOneKindSeenDecidesElseTheFallback) {
     DecimalMarkVotes votes(5);
     for (const char* value : {"1,5", "1.000", "7"})
@@ -119,6 +137,47 @@ TEST(DecimalMarksTest, TheOneKindSeenDecidesElseTheFallback) {
     EXPECT_EQ(ParseDecimalMarkText(QStringLiteral(",")), kComma);
     EXPECT_EQ(ParseDecimalMarkText(QStringLiteral(".")), kPoint);
     EXPECT_THROW(ParseDecimalMarkText(QStringLiteral(";")), Error);
+}
+
+// Counting on a second thread gives the counts of noting each value in turn, over
+// many hand-overs, rows of any width included.
+TEST(DecimalMarksTest, CountingOnAThreadCountsAsNotingEachValue) {
+    const char* const samples[] = {"1,5", "1.5", "1.000", "", "texto", "-,25", "7", "1,234.56"};
+    constexpr size_t kColumns = 3;
+    DecimalMarkVotes expected(kColumns);
+    MarkCountingThread counting(kColumns);
+    std::vector<std::string_view> row;
+    for (size_t i = 0; i < 300000; ++i) {
+        // Rows of two, three and four values: a missing value is empty, an extra
+        // one is no column's.
+        row.clear();
+        for (size_t column = 0; column < kColumns - 1 + i % 3; ++column)
+            row.push_back(samples[(i * (column + 1) + i / 7) % std::size(samples)]);
+        for (size_t column = 0; column < kColumns; ++column)
+            expected.note(column, column < row.size() ? row[column] : std::string_view());
+        counting.add(row);
+    }
+    const DecimalMarkVotes votes = counting.finish();
+    const QStringList names = {"a", "b", "c"};
+    for (const DecimalMark fallback : {kComma, kPoint}) {
+        std::vector<DecimalMarkNote> got;
+        std::vector<DecimalMarkNote> want;
+        EXPECT_EQ(votes.resolve({std::nullopt, fallback}, names, &got),
+                  expected.resolve({std::nullopt, fallback}, names, &want));
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].column, want[i].column);
+            EXPECT_EQ(got[i].keptAsText, want[i].keptAsText);
+        }
+    }
+}
+
+// A pass given up before its end stops the thread without waiting for the counts.
+TEST(DecimalMarksTest, CountingGivenUpStopsTheThread) {
+    MarkCountingThread counting(1);
+    const std::vector<std::string_view> row = {"1,5"};
+    for (int i = 0; i < 200000; ++i)
+        counting.add(row);
 }
 
 class CsvRecordsTest : public ::testing::Test {
