@@ -25,37 +25,37 @@ using tabulix::test::XlsxContent;
 
 namespace {
 
-struct CellSpec {
+struct TestCell {
     enum Kind { Text, Number, NumberFormula, TextFormula } kind;
     int row;
     int column;
     std::string text; // Text: the value; formulas: the formula
     double number = 0;
     std::string result; // TextFormula
-    int format = 0;     // 0, or 1 + an index into SheetSpec::formats
+    int format = 0;     // 0, or 1 + an index into TestSheet::formats
 };
 
-CellSpec Text(int row, int column, std::string text, int format = 0) {
-    return {CellSpec::Text, row, column, std::move(text), 0, {}, format};
+TestCell Text(int row, int column, std::string text, int format = 0) {
+    return {TestCell::Text, row, column, std::move(text), 0, {}, format};
 }
-CellSpec Number(int row, int column, double value) {
-    return {CellSpec::Number, row, column, {}, value, {}, 0};
+TestCell Number(int row, int column, double value) {
+    return {TestCell::Number, row, column, {}, value, {}, 0};
 }
-CellSpec Formula(int row, int column, std::string formula, double result) {
-    return {CellSpec::NumberFormula, row, column, std::move(formula), result, {}, 0};
+TestCell Formula(int row, int column, std::string formula, double result) {
+    return {TestCell::NumberFormula, row, column, std::move(formula), result, {}, 0};
 }
-CellSpec Formula(int row, int column, std::string formula, std::string result) {
-    return {CellSpec::TextFormula, row, column, std::move(formula), 0, std::move(result), 0};
+TestCell Formula(int row, int column, std::string formula, std::string result) {
+    return {TestCell::TextFormula, row, column, std::move(formula), 0, std::move(result), 0};
 }
 
-struct SheetSpec {
-    SheetSpec(std::string name, int columns,
+struct TestSheet {
+    TestSheet(std::string name, int columns,
               std::vector<std::pair<std::uint32_t, std::uint32_t>> formats = {})
         : name(std::move(name)), columns(columns), formats(std::move(formats)) {}
     std::string name;
     int columns = 1;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> formats; // fill, font as 0xRRGGBB
-    std::vector<CellSpec> cells;
+    std::vector<TestCell> cells;
     std::vector<std::pair<int, double>> widths;
     int frozenRows = 0;
 };
@@ -84,42 +84,42 @@ std::string LibraryText(const std::string& text) {
     return plain;
 }
 
-void WriteOurs(const SheetSpec& spec, const QString& path) {
+void WriteOurs(const TestSheet& sheetCase, const QString& path) {
     const int descriptor =
         ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(descriptor, 0);
     {
-        XlsxWorkbook workbook(descriptor, spec.columns);
+        XlsxWorkbook workbook(descriptor, sheetCase.columns);
         std::vector<platform::XlsxFormat> formats(1);
-        for (const auto& [fill, font] : spec.formats)
+        for (const auto& [fill, font] : sheetCase.formats)
             formats.push_back(workbook.addColorFormat(fill, font));
         XlsxSheet& sheet = workbook.sheet();
-        for (const CellSpec& cell : spec.cells) {
+        for (const TestCell& cell : sheetCase.cells) {
             switch (cell.kind) {
-            case CellSpec::Text:
+            case TestCell::Text:
                 sheet.writeText(cell.row, cell.column, cell.text, formats[size_t(cell.format)]);
                 break;
-            case CellSpec::Number:
+            case TestCell::Number:
                 sheet.writeNumber(cell.row, cell.column, cell.number);
                 break;
-            case CellSpec::NumberFormula:
+            case TestCell::NumberFormula:
                 sheet.writeFormula(cell.row, cell.column, cell.text, cell.number);
                 break;
-            case CellSpec::TextFormula:
+            case TestCell::TextFormula:
                 sheet.writeFormula(cell.row, cell.column, cell.text, cell.result);
                 break;
             }
         }
-        for (const auto& [column, width] : spec.widths)
+        for (const auto& [column, width] : sheetCase.widths)
             sheet.setColumnWidth(column, width);
-        if (spec.frozenRows)
-            sheet.freezeRows(spec.frozenRows);
+        if (sheetCase.frozenRows)
+            sheet.freezeRows(sheetCase.frozenRows);
         workbook.close();
     }
     ::close(descriptor);
 }
 
-void WriteReference(const SheetSpec& spec, const QString& path, const QString& tempFolder) {
+void WriteReference(const TestSheet& sheetCase, const QString& path, const QString& tempFolder) {
     const QByteArray folder = QFile::encodeName(tempFolder);
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
@@ -128,41 +128,41 @@ void WriteReference(const SheetSpec& spec, const QString& path, const QString& t
     ASSERT_NE(workbook, nullptr);
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Hoja1");
     std::vector<lxw_format*> formats(1, nullptr);
-    for (const auto& [fill, font] : spec.formats) {
+    for (const auto& [fill, font] : sheetCase.formats) {
         lxw_format* format = workbook_add_format(workbook);
         format_set_pattern(format, LXW_PATTERN_SOLID);
         format_set_bg_color(format, fill == 0 ? lxw_color_t(LXW_COLOR_BLACK) : fill);
         format_set_font_color(format, font == 0 ? lxw_color_t(LXW_COLOR_BLACK) : font);
         formats.push_back(format);
     }
-    for (const CellSpec& cell : spec.cells) {
+    for (const TestCell& cell : sheetCase.cells) {
         lxw_error error = LXW_NO_ERROR;
         switch (cell.kind) {
-        case CellSpec::Text:
+        case TestCell::Text:
             if (!cell.text.empty() || cell.format)
                 error = worksheet_write_string(sheet, cell.row, lxw_col_t(cell.column),
                                                LibraryText(cell.text).c_str(),
                                                formats[size_t(cell.format)]);
             break;
-        case CellSpec::Number:
+        case TestCell::Number:
             error = worksheet_write_number(sheet, cell.row, lxw_col_t(cell.column), cell.number,
                                            nullptr);
             break;
-        case CellSpec::NumberFormula:
+        case TestCell::NumberFormula:
             error = worksheet_write_formula_num(sheet, cell.row, lxw_col_t(cell.column),
                                                 cell.text.c_str(), nullptr, cell.number);
             break;
-        case CellSpec::TextFormula:
+        case TestCell::TextFormula:
             error = worksheet_write_formula_str(sheet, cell.row, lxw_col_t(cell.column),
                                                 cell.text.c_str(), nullptr, cell.result.c_str());
             break;
         }
         ASSERT_EQ(error, LXW_NO_ERROR) << lxw_strerror(error);
     }
-    for (const auto& [column, width] : spec.widths)
+    for (const auto& [column, width] : sheetCase.widths)
         worksheet_set_column(sheet, lxw_col_t(column), lxw_col_t(column), width, nullptr);
-    if (spec.frozenRows)
-        worksheet_freeze_panes(sheet, lxw_row_t(spec.frozenRows), 0);
+    if (sheetCase.frozenRows)
+        worksheet_freeze_panes(sheet, lxw_row_t(sheetCase.frozenRows), 0);
     ASSERT_EQ(workbook_close(workbook), LXW_NO_ERROR);
 }
 
@@ -173,13 +173,13 @@ std::string Repeated(std::string_view piece, int times) {
     return text;
 }
 
-std::vector<SheetSpec> Sheets() {
-    std::vector<SheetSpec> sheets;
+std::vector<TestSheet> Sheets() {
+    std::vector<TestSheet> sheets;
     const std::pair<std::uint32_t, std::uint32_t> dataHeader{0x4F81BD, 0xFFFFFF};
     const std::pair<std::uint32_t, std::uint32_t> sumHeader{0x9BBB59, 0xFFFFFF};
     const std::pair<std::uint32_t, std::uint32_t> blackOnWhite{0xFFFFFF, 0x000000};
 
-    SheetSpec kinds{"every cell kind", 6, {dataHeader, sumHeader, blackOnWhite}};
+    TestSheet kinds{"every cell kind", 6, {dataHeader, sumHeader, blackOnWhite}};
     kinds.cells = {
         Text(0, 0, "Nombre", 1),
         Text(0, 1, "Copias", 1),
@@ -203,13 +203,13 @@ std::vector<SheetSpec> Sheets() {
     kinds.frozenRows = 1;
     sheets.push_back(kinds);
 
-    SheetSpec accents{"accents", 3};
+    TestSheet accents{"accents", 3};
     accents.cells = {Text(0, 0, "Año"),   Text(0, 1, "Región €"), Text(0, 2, "Nº copias"),
                      Text(1, 0, "Ñandú"), Text(1, 1, "日本語"),   Text(1, 2, "😀 ok")};
     accents.widths = {{0, 5.4}, {1, 10.3}, {2, 11.4}};
     sheets.push_back(accents);
 
-    SheetSpec controls{"control characters", 4};
+    TestSheet controls{"control characters", 4};
     const char* texts[] = {"a\x01"
                            "b",
                            "línea\r\nnueva",
@@ -235,7 +235,7 @@ std::vector<SheetSpec> Sheets() {
     controls.cells.push_back(Text(4, 0, std::string("nul\0dentro", 10)));
     sheets.push_back(controls);
 
-    SheetSpec longest{"longest cell", 2};
+    TestSheet longest{"longest cell", 2};
     longest.cells = {
         Text(0, 0, std::string(32767, 'a')), Text(0, 1, std::string(40000, 'b')),
         Text(1, 0, Repeated("ñ", 33000)),    Text(1, 1, Repeated("\xF0\x9F\x98\x80", 20000)),
@@ -243,7 +243,7 @@ std::vector<SheetSpec> Sheets() {
     longest.widths = {{0, 255}, {1, 255}};
     sheets.push_back(longest);
 
-    SheetSpec wide{"16384 columns", 16384, {dataHeader}};
+    TestSheet wide{"16384 columns", 16384, {dataHeader}};
     for (int column = 0; column < 16384; ++column) {
         wide.cells.push_back(Text(0, column, "C" + std::to_string(column + 1), 1));
         wide.widths.emplace_back(column, 1.1 * double(std::to_string(column + 1).size() + 1) + 1.5);
@@ -256,7 +256,7 @@ std::vector<SheetSpec> Sheets() {
 
     sheets.emplace_back("empty sheet", 3);
 
-    SheetSpec textTerms{"formulas with text terms", 3, {sumHeader}};
+    TestSheet textTerms{"formulas with text terms", 3, {sumHeader}};
     textTerms.cells = {Text(0, 0, "A"),
                        Text(0, 1, "B"),
                        Text(0, 2, "A+B", 1),
@@ -273,8 +273,8 @@ std::vector<SheetSpec> Sheets() {
     return sheets;
 }
 
-QString FileName(const SheetSpec& spec, const char* writer) {
-    QString name = QString::fromStdString(spec.name);
+QString FileName(const TestSheet& sheetCase, const char* writer) {
+    QString name = QString::fromStdString(sheetCase.name);
     name.replace(QLatin1Char(' '), QLatin1Char('-'));
     return QString::fromLatin1(writer) + QLatin1Char('-') + name;
 }
@@ -309,17 +309,17 @@ class WriterParityTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         fFolder = new QTemporaryDir;
-        for (const SheetSpec& spec : Sheets()) {
-            WriteOurs(spec, Path(spec, "ours"));
-            WriteReference(spec, Path(spec, "ref"), fFolder->path());
+        for (const TestSheet& sheetCase : Sheets()) {
+            WriteOurs(sheetCase, Path(sheetCase, "ours"));
+            WriteReference(sheetCase, Path(sheetCase, "ref"), fFolder->path());
         }
     }
     static void TearDownTestSuite() {
         delete fFolder;
         fFolder = nullptr;
     }
-    static QString Path(const SheetSpec& spec, const char* writer) {
-        return fFolder->filePath(FileName(spec, writer) + QStringLiteral(".xlsx"));
+    static QString Path(const TestSheet& sheetCase, const char* writer) {
+        return fFolder->filePath(FileName(sheetCase, writer) + QStringLiteral(".xlsx"));
     }
     static QTemporaryDir* fFolder;
 };
@@ -327,13 +327,13 @@ protected:
 QTemporaryDir* WriterParityTest::fFolder = nullptr;
 
 TEST_F(WriterParityTest, BothWritersReadBackAlike) {
-    for (const SheetSpec& spec : Sheets()) {
-        SCOPED_TRACE(spec.name);
-        const XlsxContent ours = ReadXlsx(Path(spec, "ours"));
-        ExpectSameContent(ours, ReadXlsx(Path(spec, "ref")));
+    for (const TestSheet& sheetCase : Sheets()) {
+        SCOPED_TRACE(sheetCase.name);
+        const XlsxContent ours = ReadXlsx(Path(sheetCase, "ours"));
+        ExpectSameContent(ours, ReadXlsx(Path(sheetCase, "ref")));
         // And the texts are the ones given, or their beginning where cut.
-        for (const CellSpec& cell : spec.cells) {
-            if (cell.kind != CellSpec::Text || cell.text.empty())
+        for (const TestCell& cell : sheetCase.cells) {
+            if (cell.kind != TestCell::Text || cell.text.empty())
                 continue;
             std::string letters;
             for (int n = cell.column + 1; n > 0; n = (n - 1) / 26)
@@ -360,21 +360,22 @@ TEST_F(WriterParityTest, LibreOfficeConvertsBothToTheSameCsv) {
                           QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"),
                           QStringLiteral("--outdir"),
                           csvFolder};
-    const std::vector<SheetSpec> sheets = Sheets();
-    for (const SheetSpec& spec : sheets)
-        arguments << Path(spec, "ours") << Path(spec, "ref");
+    const std::vector<TestSheet> sheets = Sheets();
+    for (const TestSheet& sheetCase : sheets)
+        arguments << Path(sheetCase, "ours") << Path(sheetCase, "ref");
     QProcess process;
     process.start(office, arguments);
     ASSERT_TRUE(process.waitForFinished(300000)) << "LibreOffice did not finish";
-    for (const SheetSpec& spec : sheets) {
-        SCOPED_TRACE(spec.name);
-        QFile ours(QDir(csvFolder).filePath(FileName(spec, "ours") + QStringLiteral(".csv")));
-        QFile reference(QDir(csvFolder).filePath(FileName(spec, "ref") + QStringLiteral(".csv")));
+    for (const TestSheet& sheetCase : sheets) {
+        SCOPED_TRACE(sheetCase.name);
+        QFile ours(QDir(csvFolder).filePath(FileName(sheetCase, "ours") + QStringLiteral(".csv")));
+        QFile reference(
+            QDir(csvFolder).filePath(FileName(sheetCase, "ref") + QStringLiteral(".csv")));
         ASSERT_TRUE(ours.open(QIODevice::ReadOnly)) << "LibreOffice could not open ours";
         ASSERT_TRUE(reference.open(QIODevice::ReadOnly));
         const QByteArray oursCsv = ours.readAll();
         EXPECT_EQ(oursCsv, reference.readAll());
-        if (spec.name != "empty sheet") {
+        if (sheetCase.name != "empty sheet") {
             EXPECT_FALSE(oursCsv.isEmpty());
         }
     }
