@@ -1,13 +1,10 @@
 #pragma once
 
 #include "conversion/DecimalMarks.h"
+#include "platform/BatchHandOff.h"
 
-#include <condition_variable>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace tabulix {
@@ -19,11 +16,6 @@ namespace tabulix {
 class MarkCountingThread {
 public:
     explicit MarkCountingThread(size_t columns);
-    // Stops the thread; rows not yet counted are dropped (the pass is being
-    // abandoned when finish() has not been called).
-    ~MarkCountingThread();
-    MarkCountingThread(const MarkCountingThread&) = delete;
-    MarkCountingThread& operator=(const MarkCountingThread&) = delete;
 
     // Copies a row's values: row[i] is the value of column i; missing ones are empty
     // and values past the columns are left out.
@@ -37,21 +29,16 @@ private:
     struct Batch {
         std::string texts;
         std::vector<size_t> ends;
+        void clear() {
+            texts.clear();
+            ends.clear();
+        }
     };
-    void handOver();
-    void run();
     void count(const Batch& batch);
-    void stop();
 
     DecimalMarkVotes fVotes; // the thread's own until it has ended
-    std::unique_ptr<Batch> fCurrent;
-    std::mutex fMutex;
-    std::condition_variable fChanged;
-    std::vector<std::unique_ptr<Batch>> fToCount; // in any order: counts add up alike
-    std::vector<std::unique_ptr<Batch>> fFree;
-    bool fNoMore = false;
-    bool fAbandoned = false;
-    std::thread fThread;
+    // Destroyed without finish(), it drops the rows not yet counted.
+    platform::BatchHandOff<Batch> fHandOff;
 };
 
 } // namespace tabulix

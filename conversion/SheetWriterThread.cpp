@@ -73,86 +73,15 @@ void CellBatch::writeTo(platform::XlsxSheet& sheet) const {
 }
 
 SheetWriterThread::SheetWriterThread(platform::XlsxSheet& sheet)
-    : fSheet(sheet), fCurrent(std::make_unique<CellBatch>()) {
-    for (int i = 1; i < kBatchesInFlight; ++i)
-        fFree.push_back(std::make_unique<CellBatch>());
-    fThread = std::thread([this] { run(); });
-}
-
-SheetWriterThread::~SheetWriterThread() {
-    stop();
-}
-
-void SheetWriterThread::stop() {
-    if (!fThread.joinable())
-        return;
-    {
-        std::lock_guard lock(fMutex);
-        fAbandoned = true;
-    }
-    fChanged.notify_all();
-    fThread.join();
-}
-
-void SheetWriterThread::throwIfFailed() {
-    if (fError)
-        std::rethrow_exception(fError);
-}
+    : fHandOff([&sheet](CellBatch& batch) { batch.writeTo(sheet); }, kBatchesInFlight) {}
 
 void SheetWriterThread::handOverIfFull() {
-    if (fCurrent->full())
-        handOver();
-}
-
-void SheetWriterThread::handOver() {
-    std::unique_lock lock(fMutex);
-    fChanged.wait(lock, [this] { return !fFree.empty() || fError; });
-    throwIfFailed();
-    fToWrite.push_back(std::move(fCurrent));
-    fCurrent = std::move(fFree.back());
-    fFree.pop_back();
-    lock.unlock();
-    fChanged.notify_all();
+    if (fHandOff.current().full())
+        fHandOff.handOver();
 }
 
 void SheetWriterThread::finish() {
-    if (!fCurrent->empty())
-        handOver();
-    {
-        std::lock_guard lock(fMutex);
-        fNoMore = true;
-    }
-    fChanged.notify_all();
-    fThread.join();
-    throwIfFailed();
-}
-
-void SheetWriterThread::run() {
-    for (;;) {
-        std::unique_ptr<CellBatch> batch;
-        {
-            std::unique_lock lock(fMutex);
-            fChanged.wait(lock, [this] { return fAbandoned || fNoMore || !fToWrite.empty(); });
-            if (fAbandoned || fToWrite.empty())
-                return;
-            batch = std::move(fToWrite.front());
-            fToWrite.pop_front();
-        }
-        try {
-            batch->writeTo(fSheet);
-        } catch (...) {
-            std::lock_guard lock(fMutex);
-            fError = std::current_exception();
-            fChanged.notify_all();
-            return;
-        }
-        batch->clear();
-        {
-            std::lock_guard lock(fMutex);
-            fFree.push_back(std::move(batch));
-        }
-        fChanged.notify_all();
-    }
+    fHandOff.finish(fHandOff.current().empty());
 }
 
 } // namespace tabulix

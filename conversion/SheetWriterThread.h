@@ -1,16 +1,11 @@
 #pragma once
 
+#include "platform/BatchHandOff.h"
 #include "platform/XlsxWriter.h"
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <exception>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace tabulix {
@@ -63,34 +58,17 @@ private:
 class SheetWriterThread {
 public:
     explicit SheetWriterThread(platform::XlsxSheet& sheet);
-    // Stops the thread; cells not yet written are dropped (the workbook is being
-    // abandoned when finish() has not been called).
-    ~SheetWriterThread();
-    SheetWriterThread(const SheetWriterThread&) = delete;
-    SheetWriterThread& operator=(const SheetWriterThread&) = delete;
 
-    CellBatch& batch() { return *fCurrent; }
+    CellBatch& batch() { return fHandOff.current(); }
     // Throws the writer thread's error, if it had one.
     void handOverIfFull();
     // Writes what is left and waits for the thread; throws its error, if any.
     void finish();
 
 private:
-    void handOver();
-    void run();
-    void stop();
-    void throwIfFailed();
-
-    platform::XlsxSheet& fSheet;
-    std::unique_ptr<CellBatch> fCurrent;
-    std::mutex fMutex;
-    std::condition_variable fChanged;
-    std::deque<std::unique_ptr<CellBatch>> fToWrite;
-    std::vector<std::unique_ptr<CellBatch>> fFree;
-    bool fNoMore = false;
-    bool fAbandoned = false;
-    std::exception_ptr fError;
-    std::thread fThread;
+    // Destroyed without finish(), it drops the cells not yet written: the workbook
+    // is being abandoned.
+    platform::BatchHandOff<CellBatch> fHandOff;
 };
 
 } // namespace tabulix
