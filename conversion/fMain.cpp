@@ -113,16 +113,15 @@ void TMain::BuildWindow() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    mainMenu = new QMenuBar(this);
+    mainMenu = new platform::TMenuBar(this);
+    mainMenu->setObjectName(QStringLiteral("mainMenu"));
     QMenu* actualizar = mainMenu->addMenu(QStringLiteral("Actualizar"));
     acUpdate = actualizar->addAction(QStringLiteral("Comprobar actualización"));
     acUpdate->setObjectName(QStringLiteral("acUpdate"));
-    // "Acerca de ..." sits at the right end of the bar, in a group of its own.
-    auto* rightMenu = new QMenuBar(mainMenu);
-    QMenu* acerca = rightMenu->addMenu(QStringLiteral("Acerca de ..."));
+    // "Acerca de ..." sits at the right end of the bar.
+    QMenu* acerca = mainMenu->addRightMenu(QStringLiteral("Acerca de ..."));
     acAcercaDe = acerca->addAction(QStringLiteral("... Tabulix"));
     acAcercaDe->setObjectName(QStringLiteral("acAcercaDe"));
-    mainMenu->setCornerWidget(rightMenu, Qt::TopRightCorner);
     layout->setMenuBar(mainMenu);
 
     layout->addWidget(BuildHeader());
@@ -369,8 +368,11 @@ void TMain::PrepareWindow() {
 }
 
 void TMain::FormClose(TCloseAction& action) {
-    // Long work owns the window until it ends or is cancelled.
-    if (fBusy || !SaveConversionSettings()) {
+    // A close during long work (the session ends, the program is asked to quit) stops the
+    // work first, so nothing is left half-written and the settings are saved whole.
+    if (IsJobRunning())
+        CancelRunningJobs();
+    if (!SaveConversionSettings()) {
         action = caNone;
         return;
     }
@@ -516,16 +518,13 @@ void TMain::LoadData() {
             fDatos, path, separator, ticks, [&](double share) { control.report(share); }, marks);
     });
     bool loaded = false;
-    fBusy = true;
     try {
         loaded = RunWithProgress(job, QStringLiteral("Cargando los datos..."), true);
     } catch (...) {
         // The rows read before the failure stay shown.
-        fBusy = false;
         view->setTable(&fDatos);
         throw;
     }
-    fBusy = false;
     if (!loaded) {
         // Cancelled: nothing half-loaded stays, and the next visit loads again.
         CloseDataTable();
@@ -624,16 +623,7 @@ void TMain::GenerateWorkbook() {
         ShowProcessText(share < 0.99 ? QStringLiteral("Generando excel...")
                                      : QStringLiteral("Aplicando formato..."));
     });
-    fBusy = true;
-    bool written = false;
-    try {
-        written = RunWithProgress(job, QStringLiteral("Creando Excel..."), true);
-    } catch (...) {
-        fBusy = false;
-        throw;
-    }
-    fBusy = false;
-    if (!written)
+    if (!RunWithProgress(job, QStringLiteral("Creando Excel..."), true))
         return;
     fLastWorkbook = output;
     ShowWarnings(report.warnings);

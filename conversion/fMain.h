@@ -14,7 +14,6 @@
 class QAction;
 class QLabel;
 class QListWidget;
-class QMenuBar;
 class QPushButton;
 class QTabWidget;
 
@@ -26,6 +25,7 @@ namespace platform {
 class TButtonEdit;
 class TCheckListBox;
 class TDropDownCombo;
+class TMenuBar;
 class TIniFile;
 } // namespace platform
 
@@ -57,7 +57,7 @@ public:
     ~TMain() override;
 
     // The controls, named as in the window's design.
-    QMenuBar* mainMenu = nullptr;
+    platform::TMenuBar* mainMenu = nullptr;
     QAction* acUpdate = nullptr;
     QAction* acAcercaDe = nullptr;
     platform::TButtonEdit* edFichero = nullptr;
@@ -146,7 +146,6 @@ private:
     QString fSeparatorAccepted = QStringLiteral(",");
     QString fLastWorkbook;
     bool fPrepared = false;
-    bool fBusy = false;
     UpdateScheduler* fUpdates = nullptr;
 };
 

@@ -269,6 +269,27 @@ void CloseProcessWindow() {
     }
 }
 
+namespace {
+
+// The jobs whose RunWithProgress is under way, innermost last.
+QList<platform::BackgroundJob*>& RunningJobs() {
+    static QList<platform::BackgroundJob*> jobs;
+    return jobs;
+}
+
+} // namespace
+
+bool IsJobRunning() {
+    return !RunningJobs().isEmpty();
+}
+
+void CancelRunningJobs() {
+    // A copy: a job's end may let its RunWithProgress take it off the list.
+    const QList<platform::BackgroundJob*> jobs = RunningJobs();
+    for (platform::BackgroundJob* job : jobs)
+        job->cancelAndWait();
+}
+
 bool RunWithProgress(platform::BackgroundJob& job, const QString& text, bool cancellable,
                      bool keepWindow) {
     QPointer<TekEntornoDlgProcess_> window = ShowProcessWindow(text, false, nullptr);
@@ -281,6 +302,7 @@ bool RunWithProgress(platform::BackgroundJob& job, const QString& text, bool can
                                            &TekEntornoDlgProcess_::SetProgress);
     const auto cancel = QObject::connect(window, &TekEntornoDlgProcess_::cancelRequested, &job,
                                          &platform::BackgroundJob::cancel);
+    RunningJobs().append(&job);
     {
         QEventLoop loop;
         QObject::connect(&job, &platform::BackgroundJob::finished, &loop, &QEventLoop::quit);
@@ -288,6 +310,11 @@ bool RunWithProgress(platform::BackgroundJob& job, const QString& text, bool can
         if (!job.isFinished())
             loop.exec();
     }
+    // The loop also ends when the application ends its loops (quit, logout): the work must
+    // not go on writing what the caller is about to read or remove.
+    if (!job.isFinished())
+        job.cancelAndWait();
+    RunningJobs().removeOne(&job);
     QObject::disconnect(progress);
     QObject::disconnect(cancel);
 

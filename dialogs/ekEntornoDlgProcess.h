@@ -87,8 +87,16 @@ void CloseProcessWindow();
 // runs, the rest of the program takes no input (the progress window is application-modal).
 // When cancellable, the window shows a "Cancelar" button (and Escape cancels) that calls
 // job.cancel(). Closes the window at the end unless keepWindow (kept only after a success).
-// Returns false when the job was cancelled; rethrows the job's error.
+// Returns false when the job was cancelled; rethrows the job's error. When the loop ends
+// before the job (the application ends its loops), the job is cancelled and waited for first.
 bool RunWithProgress(platform::BackgroundJob& job, const QString& text, bool cancellable,
                      bool keepWindow = false);
+
+// True while a RunWithProgress is under way: other work (an update check, a question)
+// waits until it returns.
+bool IsJobRunning();
+// Cancels every job under RunWithProgress and waits until each has stopped; their
+// RunWithProgress then return false. For a program that must close meanwhile.
+void CancelRunningJobs();
 
 } // namespace tabulix

@@ -1,6 +1,7 @@
 #include "platform/ApplicationGui.h"
 
 #include "environment/ekEntornoFunc.h"
+#include "platform/AccessibilityGui.h"
 #include "platform/Error.h"
 
 #include <new>
@@ -21,7 +22,9 @@ void ShowException(std::exception_ptr error) {
     }
 }
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    InstallWindowAccessibility();
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {

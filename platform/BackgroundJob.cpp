@@ -31,6 +31,12 @@ void BackgroundJob::cancel() {
     fControl.fCancel.store(true, std::memory_order_relaxed);
 }
 
+void BackgroundJob::cancelAndWait() {
+    cancel();
+    if (fRunning)
+        finish();
+}
+
 void BackgroundJob::rethrowIfFailed() const {
     if (fError)
         std::rethrow_exception(fError);
@@ -48,28 +54,28 @@ void BackgroundJob::reportFromWork(double share) {
 }
 
 void BackgroundJob::run() {
-    std::exception_ptr error;
-    bool cancelled = false;
     try {
         fWork(fControl);
     } catch (const JobCancelled&) {
-        cancelled = true;
+        fWorkCancelled = true;
     } catch (...) {
-        error = std::current_exception();
+        fWorkError = std::current_exception();
     }
     // The results are handed over in the starting thread, so readers need no lock.
-    QMetaObject::invokeMethod(
-        this,
-        [this, error, cancelled] {
-            if (fThread.joinable())
-                fThread.join();
-            fError = error;
-            fCancelled = cancelled;
-            fRunning = false;
-            fFinished = true;
-            emit finished();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &BackgroundJob::finish, Qt::QueuedConnection);
+}
+
+void BackgroundJob::finish() {
+    // The queued hand-over arrives after cancelAndWait() has already taken the results.
+    if (fFinished)
+        return;
+    if (fThread.joinable())
+        fThread.join();
+    fError = fWorkError;
+    fCancelled = fWorkCancelled;
+    fRunning = false;
+    fFinished = true;
+    emit finished();
 }
 
 } // namespace tabulix::platform

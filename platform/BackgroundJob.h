@@ -48,6 +48,10 @@ public:
     void start();
     // Asks the work to stop at its next report; finished() still follows.
     void cancel();
+    // Asks the work to stop and waits for it here: afterwards the job is finished, its
+    // results may be read, and finished() has been emitted. For callers that cannot wait
+    // for the queued end (their event loop was ended under them).
+    void cancelAndWait();
 
     bool isRunning() const { return fRunning; }
     bool isFinished() const { return fFinished; }
@@ -69,12 +73,17 @@ private:
     friend class JobControl;
     void reportFromWork(double share);
     void run();
+    // Takes the ended work's outcome, once, in the starting thread.
+    void finish();
 
     Work fWork;
     JobControl fControl;
     std::thread fThread;
     std::atomic<double> fProgress{0};
     std::atomic<int> fLastSignalled{-1};
+    // Written by the work's thread before it ends; read after joining it.
+    std::exception_ptr fWorkError;
+    bool fWorkCancelled = false;
     bool fRunning = false;
     bool fFinished = false;
     bool fCancelled = false;

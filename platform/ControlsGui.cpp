@@ -2,7 +2,10 @@
 
 #include <QAction>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QProxyStyle>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStyle>
 
 namespace tabulix::platform {
@@ -118,6 +121,48 @@ void TDropDownCombo::hidePopup() {
     QComboBox::hidePopup();
     if (wasOpen)
         emit closedUp();
+}
+
+namespace {
+
+// A separator in a menu bar puts the menus after it at the right end where the style says
+// so; and Alt alone enters the bar, as on the desktop the program's users know.
+class MenuBarStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_DrawMenuBarSeparator || hint == SH_MenuBar_AltKeyNavigation)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
+TMenuBar::TMenuBar(QWidget* parent) : QMenuBar(parent) {
+    auto* style = new MenuBarStyle;
+    style->setParent(this);
+    setStyle(style);
+    // F10 enters the bar, as in most desktop programs.
+    if (parent)
+        connect(new QShortcut(QKeySequence(Qt::Key_F10), parent), &QShortcut::activated, this,
+                &TMenuBar::openFirstMenu);
+}
+
+QMenu* TMenuBar::addRightMenu(const QString& title) {
+    if (!fHasRightGroup) {
+        addSeparator();
+        fHasRightGroup = true;
+    }
+    return addMenu(title);
+}
+
+void TMenuBar::openFirstMenu() {
+    for (QAction* action : actions())
+        if (action->menu() && action->isVisible() && action->isEnabled()) {
+            setActiveAction(action);
+            return;
+        }
 }
 
 } // namespace tabulix::platform

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 
 class QAction;
 
@@ -69,6 +70,23 @@ public:
 
 signals:
     void closedUp();
+};
+
+// A menu bar whose last menus may stand at its right end, as one bar: every menu stays in
+// the accessibility tree and in the keyboard's reach (Alt or F10 enters the bar, the arrows
+// move along it), which a second bar in a corner would not give.
+class TMenuBar : public QMenuBar {
+    Q_OBJECT
+
+public:
+    explicit TMenuBar(QWidget* parent = nullptr);
+    // Adds a menu at the right end, after those already there.
+    QMenu* addRightMenu(const QString& title);
+    // Opens the first menu, as F10 does.
+    void openFirstMenu();
+
+private:
+    bool fHasRightGroup = false;
 };
 
 } // namespace tabulix::platform

@@ -258,4 +258,56 @@ TEST_F(ProcessWindowTest, AKeptWindowStaysForTheNextStepWithoutBlockingTheProgra
     EXPECT_EQ(ekEntornoDlgProcess_->lTexto->text(), QStringLiteral("Paso 2"));
 }
 
+// Work that goes on until it is cancelled, and takes a moment to wind down after that:
+// a caller that read its result before its end would see `ended` still false.
+struct EndlessWork {
+    std::atomic<bool> ended{false};
+    BackgroundJob job{[this](const JobControl& control) {
+        try {
+            for (;;) {
+                control.report(0.5);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        } catch (const platform::JobCancelled&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            ended = true;
+            throw;
+        }
+    }};
+};
+
+TEST_F(ProcessWindowTest, WhenTheApplicationEndsItsLoopsTheJobIsStoppedBeforeAnythingReadsIt) {
+    EndlessWork work;
+    bool runningSeen = false;
+    QTimer::singleShot(30, [&] {
+        runningSeen = IsJobRunning();
+        // What quitting or a logout does: every event loop of the thread ends.
+        QCoreApplication::exit(0);
+    });
+    EXPECT_FALSE(RunWithProgress(work.job, QStringLiteral("Cargando los datos..."), true));
+    EXPECT_TRUE(runningSeen);
+    EXPECT_TRUE(work.job.isFinished());
+    EXPECT_TRUE(work.job.wasCancelled());
+    EXPECT_TRUE(work.ended.load());
+    EXPECT_FALSE(IsJobRunning());
+    EXPECT_EQ(ekEntornoDlgProcess_, nullptr);
+    // The application's loop clears the quit that every loop of this thread would obey.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+}
+
+TEST_F(ProcessWindowTest, CancellingTheRunningJobsWaitsForTheirEnd) {
+    EndlessWork work;
+    bool endedWhenCancelReturned = false;
+    QTimer::singleShot(30, [&] {
+        // What closing the program during the work does.
+        CancelRunningJobs();
+        endedWhenCancelReturned = work.ended && work.job.isFinished();
+    });
+    EXPECT_FALSE(RunWithProgress(work.job, QStringLiteral("Creando Excel..."), true));
+    EXPECT_TRUE(endedWhenCancelReturned);
+    EXPECT_FALSE(IsJobRunning());
+    EXPECT_EQ(ekEntornoDlgProcess_, nullptr);
+}
+
 } // namespace

@@ -5,12 +5,10 @@
 #include "platform/PicturesGui.h"
 #include "windows/ProductArt.h"
 
-#include <QApplication>
-#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFrame>
 #include <QLabel>
-#include <QThread>
-#include <QWindow>
+#include <QTimer>
 
 namespace tabulix {
 namespace {
@@ -89,6 +87,8 @@ QString TSplash::TitleText() const {
 void TSplash::FormShow() {
     lVersion->setText(QStringLiteral("Versión ") + fSoftware.VerFull);
     Label3->setText(fSoftware.Title);
+    // Borderless, so the title is not seen; screen readers announce the window by it.
+    setWindowTitle(fSoftware.Title);
     PlaceMakerLine();
 }
 
@@ -112,17 +112,13 @@ void TSplash::FormActivate() {
     if (fPaused || !isWindow())
         return;
     fPaused = true;
-    // A window system may map the window a moment after show(); the pause is for a
-    // window that can be seen.
-    QDeadlineTimer mapped(500);
-    while (isWindow() && windowHandle() && !windowHandle()->isExposed() && !mapped.hasExpired()) {
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
     repaint();
-    QCoreApplication::processEvents();
-    // The product is presented before the main window takes over.
-    QThread::msleep(fPauseMs);
+    // The product is presented before the main window takes over. The pause serves the
+    // window system and the accessibility bus (a screen reader reads the splash), but not
+    // the user's input, which is for the main window.
+    QEventLoop pause;
+    QTimer::singleShot(fPauseMs, &pause, &QEventLoop::quit);
+    pause.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TSplash::resizeEvent(QResizeEvent* event) {

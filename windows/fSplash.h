@@ -20,9 +20,10 @@ public:
     // a plain part of that parent.
     explicit TSplash(const tSoftware& software, QWidget* parent = nullptr);
 
-    // Repaints at once, lets pending events run and pauses the program for the
-    // splash's pause (2000 ms unless set), the first time only and only as a window of
-    // its own (not inside the about box); runs when the window is first activated.
+    // Repaints at once and pauses the program for the splash's pause (2000 ms unless
+    // set), serving every event but the user's input meanwhile; the first time only and
+    // only as a window of its own (not inside the about box); runs when the window is
+    // first activated.
     void FormActivate() override;
     void SetPauseMs(int milliseconds) { fPauseMs = milliseconds; }
     bool Paused() const { return fPaused; }
