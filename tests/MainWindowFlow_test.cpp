@@ -397,6 +397,52 @@ TEST_F(MainWindowFlow, ALongLoadShowsItsProgressAndCanBeCancelled) {
     EXPECT_TRUE(QtMessagePresenter::shownBoxes().isEmpty());
 }
 
+TEST_F(MainWindowFlow, ClosingDuringALoadOrAGenerationStopsItAndSavesTheChoicesWhole) {
+    for (const bool generating : {false, true}) {
+        SCOPED_TRACE(generating ? "Generar Excel" : "loading");
+        auto window = openWindow();
+        const QString csv = writeCsv(QStringLiteral("larga.csv"), LongCsv(200000));
+        window->edFichero->setText(csv);
+        tick(window->edColumnas, QStringLiteral("Copias"));
+        if (generating)
+            window->cxPageControl1->setCurrentWidget(window->tabDatos);
+
+        // What a logout or a quit does while the work runs: the window is asked to close.
+        bool closed = false;
+        bool jobRanAtClose = false;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (!closed && ekEntornoDlgProcess_ && ekEntornoDlgProcess_->Gauge1->value() > 0) {
+                jobRanAtClose = IsJobRunning();
+                closed = window->close();
+            }
+        });
+        closer.start(0);
+        if (generating)
+            QTest::mouseClick(window->btnExcel, Qt::LeftButton);
+        else
+            window->cxPageControl1->setCurrentWidget(window->tabDatos);
+        closer.stop();
+
+        EXPECT_TRUE(jobRanAtClose);
+        EXPECT_TRUE(closed);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_FALSE(IsJobRunning());
+        EXPECT_EQ(ekEntornoDlgProcess_, nullptr);
+        if (generating) {
+            // Nothing half-written is left, and nothing was opened.
+            EXPECT_TRUE(fOpened.isEmpty());
+            EXPECT_TRUE(QDir(workbookFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        } else {
+            EXPECT_FALSE(window->clDatos().isOpen());
+        }
+        EXPECT_EQ(fConfig->ReadString(QStringLiteral("Fichero"), QStringLiteral("Ruta"), {}), csv);
+        EXPECT_EQ(fConfig->ReadString(QStringLiteral("Columnas"), QStringLiteral("Copias"), {}),
+                  QStringLiteral("True"));
+        EXPECT_TRUE(QtMessagePresenter::shownBoxes().isEmpty());
+    }
+}
+
 TEST_F(MainWindowFlow, WhatLoadingFindsIsToldOnceAndMultiLineValuesShowOnOneLine) {
     auto window = openWindow();
     window->edFichero->setText(writeCsv(QStringLiteral("notas.csv"),
