@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QSslServer>
+#include <QTimer>
 #include <stdexcept>
 
 namespace tabulix::test {
@@ -88,8 +89,28 @@ void TestHttpServer::answer(QTcpSocket* socket) {
         socket->write(head + response.body.left(response.body.size() / 2));
         return;
     }
+    if (response.behaviour == Response::Trickle) {
+        socket->write(head);
+        trickle(socket, response.body, response.trickleMs);
+        return;
+    }
     socket->write(head + response.body);
     socket->disconnectFromHost();
+}
+
+void TestHttpServer::trickle(QTcpSocket* socket, const QByteArray& body, int intervalMs) {
+    // Owned by the socket: it ends with the connection.
+    auto* timer = new QTimer(socket);
+    auto sent = std::make_shared<qsizetype>(0);
+    connect(timer, &QTimer::timeout, socket, [socket, timer, body, sent] {
+        if (*sent >= body.size()) {
+            timer->stop();
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(body.mid((*sent)++, 1));
+    });
+    timer->start(intervalMs);
 }
 
 } // namespace tabulix::test
