@@ -228,6 +228,29 @@ TEST_F(UpdaterTest, ASilentServerFailsTheCheckInTime) {
     EXPECT_EQ(fServer.requests(QStringLiteral("/repo/zorudari.xml")), 1);
 }
 
+// What the client refuses before any signature is looked at.
+TEST_F(UpdaterTest, OversizedFilesAndBadRedirectsAreRefused) {
+    QByteArray oversized = versionFile("1.0.5.0");
+    oversized += QByteArray(64 * 1024 - oversized.size() + 1, ' ');
+    const struct {
+        const char* name;
+        Response version;
+    } cases[] = {
+        {"larger than 64 KiB", {200, oversized}},
+        {"redirect loop", {302, "", Response::Whole, 0, "/repo/zorudari.xml"}},
+        {"redirect to a file", {302, "", Response::Whole, 0, "file:///etc/hostname"}},
+    };
+    for (const auto& c : cases) {
+        fServer.serve(fRepository.versionPath(), c.version);
+        fServer.serve(fRepository.signaturePath(), fKey.sign(c.version.body));
+        EXPECT_EQ(fUpdate->GetServerVersion(), QString()) << c.name;
+        EXPECT_EQ(fUpdate->CheckUpdate(), tuNone) << c.name;
+    }
+    // Just within the limit is read.
+    publishVersion(oversized.chopped(1));
+    EXPECT_EQ(fUpdate->CheckUpdate(), tuUpdate);
+}
+
 // A byte now and then, each well within the stall time, must not hold a request
 // beyond its total limit.
 TEST_F(UpdaterTest, ATricklingServerFailsAtTheTotalLimit) {

@@ -12,6 +12,8 @@ QByteArray reasonPhrase(int status) {
     switch (status) {
     case 200:
         return "OK";
+    case 302:
+        return "Found";
     case 404:
         return "Not Found";
     case 500:
@@ -81,10 +83,12 @@ void TestHttpServer::answer(QTcpSocket* socket) {
     const Response response = fResponses.value(path, Response{404, "no existe"});
     if (response.behaviour == Response::NeverAnswer)
         return;
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
-                      reasonPhrase(response.status) + "\r\nContent-Type: application/octet-stream" +
-                      "\r\nContent-Length: " + QByteArray::number(response.body.size()) +
-                      "\r\nConnection: close\r\n\r\n";
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) +
+        "\r\nContent-Type: application/octet-stream" +
+        "\r\nContent-Length: " + QByteArray::number(response.body.size()) +
+        (response.location.isEmpty() ? QByteArray() : "\r\nLocation: " + response.location) +
+        "\r\nConnection: close\r\n\r\n";
     if (response.behaviour == Response::StallHalfway) {
         socket->write(head + response.body.left(response.body.size() / 2));
         return;

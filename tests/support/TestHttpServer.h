@@ -30,6 +30,7 @@ public:
         QByteArray body;
         Behaviour behaviour = Whole;
         int trickleMs = 100;
+        QByteArray location = {}; // sent as the Location header when not empty
     };
 
     // With tls, the server speaks HTTPS with that configuration's certificate.
