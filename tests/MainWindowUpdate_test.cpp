@@ -59,13 +59,7 @@ protected:
     // A runner that writes down the words it was given.
     QString installRunner() {
         const QString received = fFolder.filePath(QStringLiteral("recibido.txt"));
-        const QString runner = test::WriteTestFile(
-            fFolder.path(), QStringLiteral("Runner.exe"),
-            QStringLiteral("#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > "
-                           "'%1.tmp' && mv '%1.tmp' '%1'\n")
-                .arg(received)
-                .toUtf8());
-        QFile::setPermissions(runner, QFile::permissions(runner) | QFileDevice::ExeOwner);
+        test::WriteRecordingRunner(fFolder.path(), received);
         return received;
     }
 

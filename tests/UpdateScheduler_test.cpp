@@ -37,18 +37,6 @@ const QString kNoUpdateQuestion =
 // Short intervals; the checks may follow each other faster than a user would allow.
 constexpr UpdateScheduler::Timing kQuickTiming{50, 300000, 10};
 
-// A runner that writes down the words it was given, one a line, into received.
-QString writeRecordingRunner(const QString& directory, const QString& received) {
-    const QString runner = test::WriteTestFile(
-        directory, QStringLiteral("Runner.exe"),
-        QStringLiteral("#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > "
-                       "'%1.tmp' && mv '%1.tmp' '%1'\n")
-            .arg(received)
-            .toUtf8());
-    QFile::setPermissions(runner, QFile::permissions(runner) | QFileDevice::ExeOwner);
-    return runner;
-}
-
 // The update behaviour of a main window in a program folder of its own, against the
 // test server and its signed repository, with short intervals.
 class UpdateSchedulerTest : public ::testing::Test {
@@ -311,7 +299,7 @@ TEST_F(UpdateSchedulerTest, LaunchRunnerStartsACopyOfTheRunnerWithItsWords) {
         fSoftware.Config->WriteString(QStringLiteral("Desarrollo"), QStringLiteral("InstallPath"),
                                       QString::fromUtf8(c.installPath));
         const QString received = fFolder.filePath(QStringLiteral("recibido%1.txt").arg(index++));
-        const QString runner = writeRecordingRunner(directory, received);
+        const QString runner = test::WriteRecordingRunner(directory, received);
         test::WriteTestFile(directory, QStringLiteral("Runner_temp.exe"), "anterior");
 
         fScheduler->LaunchRunner();
