@@ -194,12 +194,23 @@ QString GetLocalIP() {
     return none;
 }
 
-bool RunProgram(const QString& commandLine, bool wait) {
-    const platform::ProgramStart start = platform::StartCommandLine(commandLine, wait);
+namespace {
+
+bool shownStart(const platform::ProgramStart& start) {
     if (!start.started)
         platform::CurrentMessagePresenter().showPlain(QStringLiteral("Se ha producido un error: ") +
                                                       start.errorText);
     return start.started;
+}
+
+} // namespace
+
+bool RunProgram(const QString& commandLine, bool wait) {
+    return shownStart(platform::StartCommandLine(commandLine, wait));
+}
+
+bool RunProgram(const QString& program, const QStringList& arguments, bool wait) {
+    return shownStart(platform::StartProgram(program, arguments, wait));
 }
 
 QString MailtoAddress(const QStringList& recipients, const QString& subject, const QString& body,

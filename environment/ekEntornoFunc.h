@@ -61,6 +61,8 @@ QString GetLocalIP();
 // or waits for it to end when wait is true. When it cannot be started, shows the
 // plain box "Se ha producido un error: " + the reason and returns false.
 bool RunProgram(const QString& commandLine, bool wait);
+// The same for a program and its arguments, each passed exactly as given.
+bool RunProgram(const QString& program, const QStringList& arguments, bool wait);
 
 // The "mailto:" address of a message (RFC 6068): recipients joined with ",", then
 // cc, bcc, subject, body and attachment (a file URL) as header fields, each only when

@@ -37,6 +37,8 @@ QMessageBox::StandardButton QtMessagePresenter::exec(QMessageBox::Icon icon, con
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     QMessageBox box(icon, caption, shown, buttons, QApplication::activeWindow());
+    // Texts may quote what a server sent; none of them is markup to render.
+    box.setTextFormat(Qt::PlainText);
     // The button texts are set here so they are Spanish whatever translations exist.
     if (auto* yes = box.button(QMessageBox::Yes))
         yes->setText(QStringLiteral("Sí"));

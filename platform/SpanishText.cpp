@@ -50,6 +50,8 @@ QString SystemErrorText(int error) {
         return QStringLiteral("error de entrada/salida del disco");
     case EXDEV:
         return QStringLiteral("el destino está en otro sistema de ficheros");
+    case EEXIST:
+        return QStringLiteral("ya existe un fichero con ese nombre");
     default:
         return QStringLiteral("error del sistema %1").arg(error);
     }

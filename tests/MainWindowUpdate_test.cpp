@@ -5,12 +5,12 @@
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
 #include "support/TestHttpServer.h"
+#include "support/UpdateRepository.h"
 #include "update/Updater.h"
 #include "windows/fAcercaDe.h"
 #include "windows/fSplash.h"
 
 #include <QAction>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -40,6 +40,7 @@ protected:
         fUpdate->SetVerBaseFileName(QStringLiteral("zorudari.xml"));
         fUpdate->SetSetupBaseFileName(QStringLiteral("zorUdari.exe"));
         fUpdate->SetRepository(fServer.url(QStringLiteral("repo/")));
+        fUpdate->SetTrustedKey(fKey.publicKey());
     }
     void TearDown() override { Software.DirAppLocal = fSavedAppLocal; }
 
@@ -58,25 +59,17 @@ protected:
     // A runner that writes down the words it was given.
     QString installRunner() {
         const QString received = fFolder.filePath(QStringLiteral("recibido.txt"));
-        const QString runner = test::WriteTestFile(
-            fFolder.path(), QStringLiteral("Runner.exe"),
-            QStringLiteral("#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > "
-                           "'%1.tmp' && mv '%1.tmp' '%1'\n")
-                .arg(received)
-                .toUtf8());
-        QFile::setPermissions(runner, QFile::permissions(runner) | QFileDevice::ExeOwner);
+        test::WriteRecordingRunner(fFolder.path(), received);
         return received;
     }
 
     void publish(const QByteArray& version, const QByteArray& setup) {
-        fServer.serve(QStringLiteral("/repo/zorudari.xml"),
-                      "<update><version>" + version + "</version><sha256>" +
-                          QCryptographicHash::hash(setup, QCryptographicHash::Sha256).toHex() +
-                          "</sha256></update>");
-        fServer.serve(QStringLiteral("/repo/zorudari.exe"), setup);
+        fRepository.publish(version, setup);
     }
 
     test::TestHttpServer fServer;
+    test::SigningKey fKey;
+    test::UpdateRepository fRepository{fServer, fKey};
     QTemporaryDir fFolder;
     QString fSavedAppLocal;
     tSoftware fProgram;
@@ -119,6 +112,26 @@ TEST_F(MainWindowUpdate, TheMenuChecksOnDemandAndClosingWithoutADownloadStartsNo
     window->close();
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(window->updates()->tiUpdate().isActive());
+    QTest::qWait(100);
+    EXPECT_FALSE(QFileInfo::exists(received));
+}
+
+TEST_F(MainWindowUpdate, AnUpdateSignedByAnotherKeyIsNeitherDownloadedNorRun) {
+    const QString received = installRunner();
+    const test::SigningKey otherKey;
+    test::UpdateRepository(fServer, otherKey).publish("1.0.5.0", "#!/bin/sh\nexit 0\n");
+    fPresenter.answer(true);
+    auto window = openWindow();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return fServer.requests(QStringLiteral("/repo/zorudari.xml.sig")) == 1; }, 10000));
+    window->acUpdate->trigger(); // "No existen nuevas actualizaciones...": Sí
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(fServer.requests(QStringLiteral("/repo/zorudari.exe")), 0);
+    EXPECT_FALSE(
+        QFileInfo::exists(fFolder.filePath(QStringLiteral("download-files/zorUdari.exe"))));
+    ASSERT_EQ(fPresenter.boxes().size(), 2);
+    EXPECT_TRUE(fPresenter.boxes().last().contains(QStringLiteral("firma")));
+    window->close();
     QTest::qWait(100);
     EXPECT_FALSE(QFileInfo::exists(received));
 }

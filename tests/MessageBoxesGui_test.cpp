@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace tabulix;
@@ -25,5 +26,32 @@ TEST(QtMessagePresenter, ALoneCarriageReturnBreaksTheLine) {
     // What was asked is recorded as asked.
     EXPECT_EQ(platform::QtMessagePresenter::shownBoxes(),
               QStringList{QStringLiteral("Consulta|Primera línea.\r¿Segunda?")});
+    platform::QtMessagePresenter::clearAnswers();
+}
+
+// Texts may quote what a server sent: every kind of box shows them as they are.
+TEST(QtMessagePresenter, EveryBoxShowsPlainText) {
+    platform::QtMessagePresenter presenter;
+    const QString markup = QStringLiteral("<h1>x</h1><a href='http://evil'>y</a>");
+    const std::function<void()> boxes[] = {
+        [&] { presenter.askYesNo(QStringLiteral("Consulta"), markup); },
+        [&] { presenter.showError(QStringLiteral("Error"), markup); },
+        [&] { presenter.showPlain(markup); },
+    };
+    for (const auto& show : boxes) {
+        platform::QtMessagePresenter::clearAnswers();
+        Qt::TextFormat format = Qt::AutoText;
+        QString text;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            format = box->textFormat();
+            text = box->text();
+            box->buttons().first()->click();
+        });
+        show();
+        EXPECT_EQ(format, Qt::PlainText);
+        EXPECT_EQ(text, markup);
+    }
     platform::QtMessagePresenter::clearAnswers();
 }

@@ -3,6 +3,7 @@
 #include "support/QtPrinters.h"
 #include "support/RecordingOpener.h"
 #include "support/TestHttpServer.h"
+#include "support/UpdateRepository.h"
 #include "update/fUpdaterProgress.h"
 #include "windows/LinkLabel.h"
 #include "windows/ProductArt.h"
@@ -10,7 +11,6 @@
 #include "windows/fSplash.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
@@ -193,19 +193,19 @@ TEST(UpdaterProgress, FollowsARealDownloadAndStaysOpenUntilItsEnd) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     test::TestHttpServer server;
+    const test::SigningKey key;
+    test::UpdateRepository repository(server, key, QStringLiteral("/"));
     const QByteArray setup(400000, 's');
-    server.serve(QStringLiteral("/zorudari.xml"),
-                 "<version>1.0.5.0</version><sha256>" +
-                     QCryptographicHash::hash(setup, QCryptographicHash::Sha256).toHex() +
-                     "</sha256>");
+    repository.publish("1.0.5.0", setup);
     // Half the setup, then silence until the stall time-out ends the download.
-    server.serve(QStringLiteral("/zorudari.exe"), {200, setup, Response::StallHalfway});
+    server.serve(repository.setupPath(), {200, setup, Response::StallHalfway});
     platform::TIniFile config(folder.filePath(QStringLiteral("Config.ini")));
     TekUpdate update(config, QStringLiteral("1.0.4.12"), folder.path());
     update.SetVerBaseFileName(QStringLiteral("zorudari.xml"));
     update.SetSetupBaseFileName(QStringLiteral("zorUdari.exe"));
     update.SetRepository(server.url());
-    update.SetTimeouts({5000, 500});
+    update.SetTimeouts({5000, 500}, {5000, 500});
+    update.SetTrustedKey(key.publicKey());
     update.SetProgressWindow(&TUpdaterProgress::Presenter());
 
     // Meanwhile the user tries the close box.

@@ -1,16 +1,20 @@
 #include "environment/ekEntornoClass.h"
 #include "platform/IniFile.h"
+#include "platform/MessageBoxesGui.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
 #include "support/TestHttpServer.h"
+#include "support/UpdateRepository.h"
 #include "update/UpdateScheduler.h"
 #include "update/Updater.h"
 
-#include <QCryptographicHash>
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +22,7 @@
 
 using namespace tabulix;
 using test::TestHttpServer;
+using Response = TestHttpServer::Response;
 
 namespace {
 
@@ -29,14 +34,11 @@ const QString kNoUpdateQuestion =
     QStringLiteral("Consulta|No existen nuevas actualizaciones.\r¿Desea actualizar a la última "
                    "versión de todos modos?");
 
-QByteArray versionFile(const QByteArray& version, const QByteArray& setup) {
-    return "<update><version>" + version + "</version><sha256>" +
-           QCryptographicHash::hash(setup, QCryptographicHash::Sha256).toHex() +
-           "</sha256></update>";
-}
+// Short intervals; the checks may follow each other faster than a user would allow.
+constexpr UpdateScheduler::Timing kQuickTiming{50, 300000, 10};
 
 // The update behaviour of a main window in a program folder of its own, against the
-// test server, with short intervals.
+// test server and its signed repository, with short intervals.
 class UpdateSchedulerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -44,7 +46,7 @@ protected:
         makeScheduler(fFolder.path() + QLatin1Char('/'));
     }
 
-    void makeScheduler(const QString& directory) {
+    void makeScheduler(const QString& directory, UpdateScheduler::Timing timing = kQuickTiming) {
         fScheduler.reset();
         fUpdate.reset();
         fSoftware.Directory = directory;
@@ -56,9 +58,10 @@ protected:
         fUpdate->SetVerBaseFileName(QStringLiteral("zorudari.xml"));
         fUpdate->SetSetupBaseFileName(QStringLiteral("zorUdari.exe"));
         fUpdate->SetRepository(fServer.url(QStringLiteral("repo/")));
-        fUpdate->SetTimeouts({300, 300});
-        fScheduler = std::make_unique<UpdateScheduler>(*fUpdate, fSoftware, *fSoftware.Config,
-                                                       UpdateScheduler::Timing{50, 300000});
+        fUpdate->SetTimeouts({300, 300}, {300, 300});
+        fUpdate->SetTrustedKey(fKey.publicKey());
+        fScheduler =
+            std::make_unique<UpdateScheduler>(*fUpdate, fSoftware, *fSoftware.Config, timing);
     }
 
     void setInterval(const QString& value) {
@@ -80,6 +83,8 @@ protected:
     }
 
     TestHttpServer fServer;
+    test::SigningKey fKey;
+    test::UpdateRepository fRepository{fServer, fKey};
     QTemporaryDir fFolder;
     tSoftware fSoftware;
     std::unique_ptr<TekUpdate> fUpdate;
@@ -91,7 +96,7 @@ protected:
 
 TEST_F(UpdateSchedulerTest, FirstCheckComesAfterTheFirstIntervalThenTheConfiguredOne) {
     EXPECT_EQ(UpdateScheduler(*fUpdate, fSoftware, *fSoftware.Config).tiUpdate().interval(), 3000);
-    fServer.serve(kVersionPath, versionFile("1.0.4.12", "x"));
+    fRepository.publishVersionFile(test::VersionFile("1.0.4.12", "x"));
     EXPECT_FALSE(fScheduler->tiUpdate().isActive());
     QTest::qWait(150);
     EXPECT_EQ(checks(), 0) << "no check before Start()";
@@ -105,17 +110,20 @@ TEST_F(UpdateSchedulerTest, FirstCheckComesAfterTheFirstIntervalThenTheConfigure
     EXPECT_TRUE(fPresenter.boxes().isEmpty());
 }
 
-TEST_F(UpdateSchedulerTest, IntervalSettingAndItsDefault) {
+// Below a minute, the interval is a minute: the repository is never asked without pause.
+TEST_F(UpdateSchedulerTest, IntervalSettingItsDefaultAndItsMinimum) {
     const struct {
         const char* value; // nullptr: key missing
         int expected;
     } cases[] = {
-        {nullptr, 300000}, {"", 300000},  {"abc", 300000},  {"1-2", 300000},    {"-5", 300000},
-        {"250", 250},      {"+250", 250}, {"  250  ", 250}, {"600000", 600000},
+        {nullptr, 300000},  {"", 300000},     {"abc", 300000},  {"1-2", 300000},
+        {"-5", 300000},     {"1", 60000},     {"250", 60000},   {"+250", 60000},
+        {"  250  ", 60000}, {"59999", 60000}, {"60000", 60000}, {"60001", 60001},
+        {"600000", 600000},
     };
-    fServer.serve(kVersionPath, versionFile("1.0.4.12", "x"));
+    fRepository.publishVersionFile(test::VersionFile("1.0.4.12", "x"));
     for (const auto& c : cases) {
-        makeScheduler(fFolder.path() + QLatin1Char('/'));
+        makeScheduler(fFolder.path() + QLatin1Char('/'), UpdateScheduler::Timing{50, 300000});
         if (c.value)
             setInterval(QString::fromUtf8(c.value));
         const int before = checks();
@@ -127,7 +135,7 @@ TEST_F(UpdateSchedulerTest, IntervalSettingAndItsDefault) {
 }
 
 TEST_F(UpdateSchedulerTest, AnIntervalThatIsNoWholeNumberIsShownAndStopsTheChecks) {
-    fServer.serve(kVersionPath, versionFile("1.0.4.12", "x"));
+    fRepository.publishVersionFile(test::VersionFile("1.0.4.12", "x"));
     setInterval(QStringLiteral("1.5"));
     fScheduler->Start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fPresenter.boxes().isEmpty(); }, 5000));
@@ -136,7 +144,7 @@ TEST_F(UpdateSchedulerTest, AnIntervalThatIsNoWholeNumberIsShownAndStopsTheCheck
 }
 
 TEST_F(UpdateSchedulerTest, AZeroIntervalSwitchesTheLaterChecksOff) {
-    fServer.serve(kVersionPath, versionFile("1.0.4.12", "x"));
+    fRepository.publishVersionFile(test::VersionFile("1.0.4.12", "x"));
     setInterval(QStringLiteral("0"));
     fScheduler->Start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return checks() == 1; }, 5000));
@@ -146,7 +154,7 @@ TEST_F(UpdateSchedulerTest, AZeroIntervalSwitchesTheLaterChecksOff) {
 }
 
 TEST_F(UpdateSchedulerTest, ANewerVersionAsksOnceAndNoStopsTheTimer) {
-    fServer.serve(kVersionPath, versionFile("1.0.5.0", "x"));
+    fRepository.publishVersionFile(test::VersionFile("1.0.5.0", "x"));
     setInterval(QStringLiteral("30"));
     fPresenter.answer(false);
     fScheduler->Start();
@@ -167,8 +175,7 @@ TEST_F(UpdateSchedulerTest, ANewerVersionAsksOnceAndNoStopsTheTimer) {
 
 TEST_F(UpdateSchedulerTest, YesDownloadsAndAsksTheWindowToClose) {
     const QByteArray setup = "#!/bin/sh\nexit 0\n";
-    fServer.serve(kVersionPath, versionFile("1.0.5.0", setup));
-    fServer.serve(kSetupPath, setup);
+    fRepository.publish("1.0.5.0", setup);
     QSignalSpy closeRequested(fScheduler.get(), &UpdateScheduler::closeRequested);
     fPresenter.answer(true);
     fScheduler->Start();
@@ -182,7 +189,7 @@ TEST_F(UpdateSchedulerTest, YesDownloadsAndAsksTheWindowToClose) {
 
 TEST_F(UpdateSchedulerTest, AFailedDownloadLeavesTheWindowOpenAndTheTimerAsItWas) {
     // An older version: no question from the timer, which keeps running.
-    fServer.serve(kVersionPath, versionFile("1.0.4.9", "x"));
+    fRepository.publishVersionFile(test::VersionFile("1.0.4.9", "x"));
     fServer.serve(kSetupPath, {404, "no"});
     setInterval(QStringLiteral("100000"));
     QSignalSpy closeRequested(fScheduler.get(), &UpdateScheduler::closeRequested);
@@ -193,7 +200,13 @@ TEST_F(UpdateSchedulerTest, AFailedDownloadLeavesTheWindowOpenAndTheTimerAsItWas
 
     fPresenter.answer(true);
     fScheduler->acUpdateExecute();
-    EXPECT_EQ(fPresenter.boxes(), QStringList{kNoUpdateQuestion});
+    // The failure is told with its reason.
+    EXPECT_EQ(fPresenter.boxes(),
+              (QStringList{kNoUpdateQuestion,
+                           QStringLiteral("Error|No se ha podido descargar la actualización.\r"
+                                          "El servidor ha respondido a «%1» con el código 404 "
+                                          "Not Found")
+                               .arg(fUpdate->SetupUrl())}));
     EXPECT_EQ(checks(), 3); // the tick, the menu's check, the download's digest
     EXPECT_EQ(fServer.requests(kSetupPath), 1);
     EXPECT_EQ(closeRequested.count(), 0);
@@ -209,7 +222,7 @@ TEST_F(UpdateSchedulerTest, AFailedDownloadLeavesTheWindowOpenAndTheTimerAsItWas
 }
 
 TEST_F(UpdateSchedulerTest, NoToTheMenusQuestionDownloadsNothing) {
-    fServer.serve(kVersionPath, versionFile("1.0.4.12", "x"));
+    fRepository.publishVersionFile(test::VersionFile("1.0.4.12", "x"));
     fPresenter.answer(false);
     fScheduler->acUpdateExecute();
     EXPECT_EQ(fPresenter.boxes(), QStringList{kNoUpdateQuestion});
@@ -217,7 +230,7 @@ TEST_F(UpdateSchedulerTest, NoToTheMenusQuestionDownloadsNothing) {
 }
 
 TEST_F(UpdateSchedulerTest, AMalformedVersionIsShownAndStopsTheTimer) {
-    fServer.serve(kVersionPath, QByteArray("<version>1.1</version>"));
+    fRepository.publishVersionFile("<version>1.1</version>");
     fScheduler->Start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fPresenter.boxes().isEmpty(); }, 5000));
     EXPECT_EQ(fPresenter.boxes(),
@@ -237,50 +250,96 @@ TEST_F(UpdateSchedulerTest, ASilentServerLeavesTheNextCheckOnTime) {
     EXPECT_TRUE(fScheduler->tiUpdate().isActive());
 }
 
-TEST_F(UpdateSchedulerTest, RunnerCommandLine) {
-    const QString d = fSoftware.Directory;
-    EXPECT_EQ(
-        fScheduler->RunnerCommandLine(),
-        d + QStringLiteral("Runner_temp.exe /SILENT-SETUP Exe=tabulix ExeSetup=zorUdari.exe"));
-    for (const char* blank : {"", "   "}) {
-        fSoftware.Config->WriteString(QStringLiteral("Desarrollo"), QStringLiteral("InstallPath"),
-                                      QString::fromUtf8(blank));
-        EXPECT_EQ(
-            fScheduler->RunnerCommandLine(),
-            d + QStringLiteral("Runner_temp.exe /SILENT-SETUP Exe=tabulix ExeSetup=zorUdari.exe"));
+TEST_F(UpdateSchedulerTest, RunnerArgumentsAreTheWordsAsTheyAre) {
+    const QString exe = QStringLiteral("Exe=tabulix");
+    const QString setup = QStringLiteral("ExeSetup=zorUdari.exe");
+    const QString silent = QStringLiteral("/SILENT-SETUP");
+    const struct {
+        const char* installPath; // nullptr: key missing
+        QStringList expected;
+    } cases[] = {
+        {nullptr, {silent, exe, setup}},
+        {"", {silent, exe, setup}},
+        {"   ", {silent, exe, setup}},
+        {"D:\\Dev\\Tabulix", {silent, QStringLiteral("-InstallPath=D:\\Dev\\Tabulix"), exe, setup}},
+        {"/opt/a\"b", {silent, QStringLiteral("-InstallPath=/opt/a\"b"), exe, setup}},
+        {"C:\\Program Files\\Tabulix\\",
+         {silent, QStringLiteral("-InstallPath=C:\\Program Files\\Tabulix\\"), exe, setup}},
+        {"/opt/acaba en \"", {silent, QStringLiteral("-InstallPath=/opt/acaba en \""), exe, setup}},
+    };
+    for (const auto& c : cases) {
+        if (c.installPath)
+            fSoftware.Config->WriteString(QStringLiteral("Desarrollo"),
+                                          QStringLiteral("InstallPath"),
+                                          QString::fromUtf8(c.installPath));
+        EXPECT_EQ(fScheduler->RunnerArguments(), c.expected)
+            << (c.installPath ? c.installPath : "missing");
     }
-    fSoftware.Config->WriteString(QStringLiteral("Desarrollo"), QStringLiteral("InstallPath"),
-                                  QStringLiteral("D:\\Dev\\Tabulix"));
-    EXPECT_EQ(fScheduler->RunnerCommandLine(),
-              d + QStringLiteral("Runner_temp.exe /SILENT-SETUP -InstallPath=\"D:\\Dev\\Tabulix\" "
-                                 "Exe=tabulix ExeSetup=zorUdari.exe"));
+    EXPECT_EQ(fScheduler->RunnerProgram(), fSoftware.Directory + QStringLiteral("Runner_temp.exe"));
 }
 
+// Whatever the program's folder and the install path hold, the runner of that folder
+// gets exactly those words.
 TEST_F(UpdateSchedulerTest, LaunchRunnerStartsACopyOfTheRunnerWithItsWords) {
-    // A folder with a blank, and a runner that writes down the words it was given.
-    const QString directory = fFolder.filePath(QStringLiteral("Mis programas")) + QLatin1Char('/');
-    ASSERT_TRUE(QDir().mkpath(directory));
+    const struct {
+        const char* folder;
+        const char* installPath;
+    } cases[] = {
+        {"Mis programas", "/opt/Tabulix nuevo"},
+        {"com\"illas", "/opt/a\"b"},
+        {"barra final\\", "C:\\Program Files\\Tabulix\\"},
+        {"\"", "/opt/acaba en \""},
+        {"dos  blancos \" y \\\\", "  con blancos alrededor  "},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        const QString directory = fFolder.filePath(QString::fromUtf8(c.folder)) + QLatin1Char('/');
+        ASSERT_TRUE(QDir().mkpath(directory)) << c.folder;
+        makeScheduler(directory);
+        fSoftware.Config->WriteString(QStringLiteral("Desarrollo"), QStringLiteral("InstallPath"),
+                                      QString::fromUtf8(c.installPath));
+        const QString received = fFolder.filePath(QStringLiteral("recibido%1.txt").arg(index++));
+        const QString runner = test::WriteRecordingRunner(directory, received);
+        test::WriteTestFile(directory, QStringLiteral("Runner_temp.exe"), "anterior");
+
+        fScheduler->LaunchRunner();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(received); }, 10000))
+            << c.folder;
+        // The INI store drops the blanks around a value, as it does for every value.
+        EXPECT_EQ(QString::fromUtf8(test::ReadTestFile(received)),
+                  directory + QStringLiteral("Runner_temp.exe\n/SILENT-SETUP\n-InstallPath=") +
+                      QString::fromUtf8(c.installPath).trimmed() +
+                      QStringLiteral("\nExe=tabulix\nExeSetup=zorUdari.exe\n"))
+            << c.folder;
+        EXPECT_EQ(test::ReadTestFile(directory + QStringLiteral("Runner_temp.exe")),
+                  test::ReadTestFile(runner));
+    }
+    EXPECT_TRUE(fPresenter.boxes().isEmpty());
+}
+
+// The real runner, from a folder whose name holds a quote, hands the install path on
+// to the setup exactly.
+TEST_F(UpdateSchedulerTest, TheRunnerGivesTheSetupTheInstallPathExactly) {
+    const QString directory = fFolder.filePath(QStringLiteral("pro\"grama \\")) + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(directory + QStringLiteral("download-files")));
     makeScheduler(directory);
+    const QString installPath = QStringLiteral("/opt/a\"b c\\");
     fSoftware.Config->WriteString(QStringLiteral("Desarrollo"), QStringLiteral("InstallPath"),
-                                  QStringLiteral("/opt/Tabulix nuevo"));
-    const QString received = directory + QStringLiteral("recibido.txt");
-    const QString runner = test::WriteTestFile(
-        directory, QStringLiteral("Runner.exe"),
-        QStringLiteral("#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > "
-                       "'%1.tmp' && mv '%1.tmp' '%1'\n")
-            .arg(received)
+                                  installPath);
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(TABULIX_RUNNER), directory + QStringLiteral("Runner.exe")));
+    const QString installed = fFolder.filePath(QStringLiteral("instalado.txt"));
+    const QString setup = test::WriteTestFile(
+        directory + QStringLiteral("download-files"), QStringLiteral("zorUdari.exe"),
+        QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.tmp' && mv '%1.tmp' '%1'\n")
+            .arg(installed)
             .toUtf8());
-    QFile::setPermissions(runner, QFile::permissions(runner) | QFileDevice::ExeOwner);
-    test::WriteTestFile(directory, QStringLiteral("Runner_temp.exe"), "anterior");
+    QFile::setPermissions(setup, QFile::permissions(setup) | QFileDevice::ExeOwner);
 
     fScheduler->LaunchRunner();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(received); }, 10000));
-    EXPECT_EQ(QString::fromUtf8(test::ReadTestFile(received)),
-              directory + QStringLiteral("Runner_temp.exe\n/SILENT-SETUP\n"
-                                         "-InstallPath=/opt/Tabulix nuevo\nExe=tabulix\n"
-                                         "ExeSetup=zorUdari.exe\n"));
-    EXPECT_EQ(test::ReadTestFile(directory + QStringLiteral("Runner_temp.exe")),
-              test::ReadTestFile(runner));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(installed); }, 30000));
+    EXPECT_EQ(QString::fromUtf8(test::ReadTestFile(installed)),
+              QStringLiteral("/SILENT\n/DIR=") + installPath + QLatin1Char('\n'));
     EXPECT_TRUE(fPresenter.boxes().isEmpty());
 }
 
@@ -293,7 +352,7 @@ TEST_F(UpdateSchedulerTest, AMissingRunnerIsReported) {
 
 TEST_F(UpdateSchedulerTest, TheMenuDuringACheckDoesNothing) {
     fServer.serve(kVersionPath, {200, "", TestHttpServer::Response::NeverAnswer});
-    fUpdate->SetTimeouts({1000, 1000});
+    fUpdate->SetTimeouts({1000, 1000}, {1000, 1000});
     bool busySeen = false;
     QTimer menu;
     menu.setSingleShot(true);
@@ -311,7 +370,7 @@ TEST_F(UpdateSchedulerTest, TheMenuDuringACheckDoesNothing) {
 
 TEST_F(UpdateSchedulerTest, StopEndsARunningCheckWithoutAQuestion) {
     fServer.serve(kVersionPath, {200, "", TestHttpServer::Response::NeverAnswer});
-    fUpdate->SetTimeouts({60000, 60000});
+    fUpdate->SetTimeouts({60000, 60000}, {60000, 60000});
     // The check runs its own loop, where the window's events (here a timer) still arrive.
     bool busySeen = false;
     fScheduler->Start();
@@ -329,9 +388,9 @@ TEST_F(UpdateSchedulerTest, StopEndsARunningCheckWithoutAQuestion) {
 
 TEST_F(UpdateSchedulerTest, StopEndsARunningDownloadAndSavesNothing) {
     const QByteArray setup(300000, 's');
-    fServer.serve(kVersionPath, versionFile("1.0.5.0", setup));
+    fRepository.publishVersionFile(test::VersionFile("1.0.5.0", setup));
     fServer.serve(kSetupPath, {200, setup, TestHttpServer::Response::StallHalfway});
-    fUpdate->SetTimeouts({60000, 60000});
+    fUpdate->SetTimeouts({60000, 60000}, {60000, 60000});
     QSignalSpy closeRequested(fScheduler.get(), &UpdateScheduler::closeRequested);
     fPresenter.answer(true);
     bool downloadSeen = false;
@@ -345,4 +404,134 @@ TEST_F(UpdateSchedulerTest, StopEndsARunningDownloadAndSavesNothing) {
     EXPECT_EQ(closeRequested.count(), 0);
     EXPECT_FALSE(fScheduler->RunSetup());
     EXPECT_TRUE(test::FolderEntries(fFolder.filePath(QStringLiteral("download-files"))).isEmpty());
+}
+
+// Every way a version file can fail its signature, and a setup that is not the one
+// the signed file names: nothing is downloaded or saved, no runner is asked for, and
+// the user is told why.
+TEST_F(UpdateSchedulerTest, OnlyTheMakersSignedSetupIsHandedToTheRunner) {
+    const QByteArray setup = "#!/bin/sh\nexit 0\n";
+    const QByteArray file = test::VersionFile("1.0.5.0", setup);
+    const test::SigningKey otherKey;
+    const struct {
+        const char* name;
+        QByteArray versionFile;
+        Response signature;
+        QByteArray served; // the setup on the server
+        bool accepted;
+    } cases[] = {
+        {"good signature", file, {200, fKey.sign(file)}, setup, true},
+        {"wrong key", file, {200, otherKey.sign(file)}, setup, false},
+        {"changed version file",
+         test::VersionFile("1.0.5.1", "ajeno"),
+         {200, fKey.sign(file)},
+         "ajeno",
+         false},
+        {"changed setup", file, {200, fKey.sign(file)}, "#!/bin/sh\necho ajeno\n", false},
+        {"missing signature", file, {404, "no"}, setup, false},
+    };
+    for (const auto& c : cases) {
+        makeScheduler(fFolder.path() + QLatin1Char('/'));
+        fPresenter.fShown.clear();
+        const int setupRequests = fServer.requests(kSetupPath);
+        fServer.serve(kVersionPath, c.versionFile);
+        fServer.serve(fRepository.signaturePath(), c.signature);
+        fServer.serve(kSetupPath, c.served);
+        QSignalSpy closeRequested(fScheduler.get(), &UpdateScheduler::closeRequested);
+        fPresenter.answer(true); // to "No existen nuevas actualizaciones..." as well
+        fScheduler->acUpdateExecute();
+        QTest::qWait(20);
+        const QString downloadFolder = fFolder.filePath(QStringLiteral("download-files"));
+        EXPECT_EQ(fScheduler->RunSetup(), c.accepted) << c.name;
+        EXPECT_EQ(closeRequested.count(), c.accepted ? 1 : 0) << c.name;
+        ASSERT_FALSE(fPresenter.boxes().isEmpty()) << c.name;
+        if (c.accepted) {
+            EXPECT_EQ(fPresenter.boxes(), QStringList{kNewVersionQuestion}) << c.name;
+            EXPECT_EQ(test::ReadTestFile(downloadFolder + QStringLiteral("/zorUdari.exe")), setup);
+            QFile::remove(downloadFolder + QStringLiteral("/zorUdari.exe"));
+            continue;
+        }
+        EXPECT_TRUE(test::FolderEntries(downloadFolder).isEmpty()) << c.name;
+        EXPECT_TRUE(fPresenter.boxes().last().startsWith(
+            QStringLiteral("Error|No se ha podido descargar la actualización.\r")))
+            << c.name << ": " << fPresenter.boxes().join(u'\n').toStdString();
+        if (QByteArray(c.name) != "changed setup") {
+            EXPECT_EQ(fServer.requests(kSetupPath), setupRequests) << c.name;
+            EXPECT_TRUE(fPresenter.boxes().last().contains(QStringLiteral("firma"))) << c.name;
+        }
+    }
+}
+
+// What a server puts in its version file reaches the user as text, never as markup
+// (a heading, a link that would open the server's address).
+TEST_F(UpdateSchedulerTest, ServerTextIsShownAsPlainText) {
+    platform::QtMessagePresenter boxes;
+    platform::SetMessagePresenter(&boxes);
+    platform::QtMessagePresenter::clearAnswers();
+    fRepository.publishVersionFile("<version><h1>x</h1><a href='http://evil'>y</a></version>");
+    Qt::TextFormat format = Qt::AutoText;
+    QString text;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        format = box->textFormat();
+        text = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    closer.start(20);
+    fScheduler->acUpdateExecute();
+    closer.stop();
+    platform::SetMessagePresenter(&fPresenter);
+    platform::QtMessagePresenter::clearAnswers();
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_TRUE(text.contains(QStringLiteral("<H1>X</H1><A HREF='HTTP://EVIL'>Y</A>")))
+        << text.toStdString();
+}
+
+// While the window holds the checks back, a tick asks nothing and the menu does
+// nothing; the check comes once the hold is over.
+TEST_F(UpdateSchedulerTest, HeldBackTicksAskNothingUntilTheHoldEnds) {
+    makeScheduler(fFolder.path() + QLatin1Char('/'), UpdateScheduler::Timing{50, 300000, 10, 100});
+    fRepository.publish("1.0.5.0", "#!/bin/sh\nexit 0\n");
+    bool held = true;
+    int looks = 0;
+    fScheduler->SetHoldBack([&] {
+        ++looks;
+        return held;
+    });
+    fScheduler->Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return looks >= 3; }, 5000));
+    fScheduler->acUpdateExecute();
+    EXPECT_EQ(checks(), 0);
+    EXPECT_EQ(fServer.requests(fRepository.signaturePath()), 0);
+    EXPECT_TRUE(fPresenter.boxes().isEmpty());
+    EXPECT_TRUE(fScheduler->tiUpdate().isActive());
+
+    fPresenter.answer(false);
+    held = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fPresenter.boxes().isEmpty(); }, 5000));
+    EXPECT_EQ(checks(), 1);
+    EXPECT_EQ(fPresenter.boxes(), QStringList{kNewVersionQuestion});
+}
+
+// A hold that begins while a check runs keeps its question until the hold is over.
+TEST_F(UpdateSchedulerTest, AHoldThatBeginsDuringTheCheckDelaysTheQuestion) {
+    makeScheduler(fFolder.path() + QLatin1Char('/'), UpdateScheduler::Timing{50, 300000, 10, 100});
+    fRepository.publish("1.0.5.0", "#!/bin/sh\nexit 0\n");
+    bool released = false;
+    fScheduler->SetHoldBack([&] { return checks() > 0 && !released; });
+    fScheduler->Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return checks() == 1 && !fScheduler->Busy(); }, 5000));
+    QTest::qWait(300);
+    EXPECT_TRUE(fPresenter.boxes().isEmpty());
+    EXPECT_TRUE(fScheduler->tiUpdate().isActive());
+
+    fPresenter.answer(false);
+    released = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fPresenter.boxes().isEmpty(); }, 5000));
+    EXPECT_EQ(fPresenter.boxes(), QStringList{kNewVersionQuestion});
+    QTest::qWait(200);
+    EXPECT_FALSE(fScheduler->tiUpdate().isActive());
 }

@@ -20,6 +20,44 @@ QString urlText(const QUrl& url) {
     return url.toDisplayString(QUrl::RemoveUserInfo);
 }
 
+QString seconds(int milliseconds) {
+    return QString::number(milliseconds / 1000.0, 'g', 3);
+}
+
+// The network library's own texts are English.
+QString networkErrorText(const QNetworkReply& reply) {
+    switch (reply.error()) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("el servidor ha rechazado la conexión");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("el servidor ha cerrado la conexión antes de tiempo");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("no se encuentra el servidor");
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("la conexión ha excedido el tiempo de espera");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("no se ha podido establecer una conexión segura (el certificado "
+                              "del servidor no es de confianza o no es válido)");
+    case QNetworkReply::TooManyRedirectsError:
+        return QStringLiteral("demasiadas redirecciones");
+    case QNetworkReply::InsecureRedirectError:
+        return QStringLiteral("el servidor redirige a una dirección no segura");
+    case QNetworkReply::ProtocolUnknownError:
+        return QStringLiteral("la dirección usa un protocolo no admitido");
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return QStringLiteral("la red no está disponible");
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return QStringLiteral("no se ha podido usar el proxy");
+    default:
+        return QStringLiteral("error de red %1").arg(int(reply.error()));
+    }
+}
+
 int httpStatus(const QNetworkReply& reply) {
     return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
@@ -44,8 +82,8 @@ void THttpClient::Abort() {
     fReply->abort();
 }
 
-QString THttpClient::GetText(const QUrl& url, qint64 maxBytes,
-                             QEventLoop::ProcessEventsFlags flags) {
+QByteArray THttpClient::GetBytes(const QUrl& url, qint64 maxBytes,
+                                 QEventLoop::ProcessEventsFlags flags) {
     QByteArray body;
     Get(
         url,
@@ -58,7 +96,7 @@ QString THttpClient::GetText(const QUrl& url, qint64 maxBytes,
             body += piece;
         },
         flags);
-    return QString::fromUtf8(body);
+    return body;
 }
 
 qint64 THttpClient::Get(const QUrl& url, const BodySink& sink,
@@ -101,9 +139,13 @@ qint64 THttpClient::Get(const QUrl& url, const BodySink& sink,
     } replyReset{fReply};
 
     QEventLoop loop;
+    // The watchdog limits each wait (for the answer, then between pieces); the
+    // deadline the whole request.
     QTimer watchdog;
     watchdog.setSingleShot(true);
-    bool timedOut = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    enum class Expired { None, Wait, Total } expired = Expired::None;
     bool begun = false;
     qint64 received = 0;
     std::exception_ptr sinkFailure;
@@ -120,11 +162,15 @@ qint64 THttpClient::Get(const QUrl& url, const BodySink& sink,
             .arg(reason)
             .trimmed();
     };
-
-    QObject::connect(&watchdog, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
+    const auto expire = [&](Expired what) {
+        if (reply->isFinished())
+            return;
+        expired = what;
         reply->abort();
-    });
+    };
+
+    QObject::connect(&watchdog, &QTimer::timeout, &loop, [&] { expire(Expired::Wait); });
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] { expire(Expired::Total); });
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
         watchdog.start(fTimeouts.stallMs);
         const int status = httpStatus(*reply);
@@ -152,12 +198,20 @@ qint64 THttpClient::Get(const QUrl& url, const BodySink& sink,
         if (fEvents)
             fEvents->Work(received);
     });
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // The request is judged by how it finished. The loop may return much later (a
+    // window opened meanwhile runs a loop of its own), and no timer may fail it then.
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, [&] {
+        watchdog.stop();
+        deadline.stop();
+        loop.quit();
+    });
 
     watchdog.start(fTimeouts.answerMs);
+    deadline.start(fTimeouts.totalMs);
     if (!reply->isFinished())
         loop.exec(flags);
     watchdog.stop();
+    deadline.stop();
 
     if (sinkFailure)
         std::rethrow_exception(sinkFailure);
@@ -165,16 +219,19 @@ qint64 THttpClient::Get(const QUrl& url, const BodySink& sink,
         reply->abort();
         throw Error(QStringLiteral("Se ha interrumpido la descarga de «%1»").arg(urlText(url)));
     }
-    if (timedOut)
-        throw Error(QStringLiteral("El servidor de «%1» no ha respondido en %2 segundos")
-                        .arg(urlText(url))
-                        .arg(QString::number(
-                            (begun ? fTimeouts.stallMs : fTimeouts.answerMs) / 1000.0, 'g', 3)));
+    if (expired == Expired::Total)
+        throw Error(QStringLiteral("La descarga de «%1» no ha terminado en el tiempo máximo de "
+                                   "%2 segundos")
+                        .arg(urlText(url), seconds(fTimeouts.totalMs)));
+    if (expired == Expired::Wait)
+        throw Error(
+            QStringLiteral("El servidor de «%1» no ha respondido en %2 segundos")
+                .arg(urlText(url), seconds(begun ? fTimeouts.stallMs : fTimeouts.answerMs)));
     if (const QString status = statusFailure(); !status.isEmpty() && httpStatus(*reply) != 0)
         throw Error(status);
     if (reply->error() != QNetworkReply::NoError)
         throw Error(QStringLiteral("No se ha podido descargar «%1»: %2")
-                        .arg(urlText(url), reply->errorString()));
+                        .arg(urlText(url), networkErrorText(*reply)));
     return received;
 }
 

@@ -12,11 +12,13 @@ class QNetworkReply;
 namespace tabulix {
 
 // How long a request may wait: for the answer to begin (connection, TLS and the
-// response's headers), and between two pieces of its body. A server that stays
-// silent longer fails the request, so nobody waits on it without end.
+// response's headers), between two pieces of its body, and in all. A server that
+// stays silent longer, or trickles its answer out for longer, fails the request, so
+// nobody waits on it without end.
 struct HttpTimeouts {
     int answerMs = 15000;
     int stallMs = 30000;
+    int totalMs = 30000;
 };
 
 // The three transfer events of a request, in the order a request raises them:
@@ -53,8 +55,8 @@ public:
     // Ends the running request, if any, which then fails.
     void Abort();
 
-    // The body as UTF-8 text. Bodies larger than maxBytes fail.
-    QString GetText(const QUrl& url, qint64 maxBytes, QEventLoop::ProcessEventsFlags flags);
+    // The whole body. Bodies larger than maxBytes fail.
+    QByteArray GetBytes(const QUrl& url, qint64 maxBytes, QEventLoop::ProcessEventsFlags flags);
     // Hands the body to sink piece by piece, as it arrives; an exception of sink
     // ends the request and is thrown again here. Returns the body's size.
     qint64 Get(const QUrl& url, const BodySink& sink, QEventLoop::ProcessEventsFlags flags);

@@ -9,7 +9,7 @@ namespace tabulix {
 std::unique_ptr<TekUpdate> AppUpdate;
 
 const QString kDefaultUpdateRepository =
-    QStringLiteral("http://www.morvasen.example/descargas/tools/Tabulix/");
+    QStringLiteral("https://www.morvasen.example/descargas/tools/Tabulix/");
 
 void CreateAppUpdate() {
     if (!Software.Config)

@@ -62,7 +62,7 @@ private:
 } // namespace
 
 QString RunnerUsage() {
-    return QStringLiteral("Uso: Runner_temp.exe /SILENT-SETUP [-InstallPath=\"carpeta\"] "
+    return QStringLiteral("Uso: Runner_temp.exe /SILENT-SETUP [-InstallPath=carpeta] "
                           "Exe=programa ExeSetup=instalador");
 }
 

@@ -8,33 +8,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace tabulix {
-namespace {
-
-// A word that the command-line splitter (platform/Process.h) would cut or misread
-// goes between double quotes, a quote inside doubled.
-QString commandWord(const QString& word) {
-    if (!word.contains(QLatin1Char(' ')) && !word.contains(QLatin1Char('"')) &&
-        !word.contains(QLatin1Char('\t')))
-        return word;
-    QString quoted = word;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-QString quotedValue(const QString& value) {
-    QString quoted = value;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-} // namespace
-
 UpdateScheduler::UpdateScheduler(TekUpdate& update, const tSoftware& software,
                                  const platform::TIniFile& config, Timing timing, QObject* parent)
-    : QObject(parent), fUpdate(update), fSoftware(software), fConfig(config), fTiming(timing) {
-    ftiUpdate.setInterval(fTiming.firstCheckMs);
+    : QObject(parent), fUpdate(update), fSoftware(software), fConfig(config), fTiming(timing),
+      fIntervalMs(timing.firstCheckMs) {
+    ftiUpdate.setInterval(fIntervalMs);
     connect(&ftiUpdate, &QTimer::timeout, this, &UpdateScheduler::tiUpdateTimer);
 }
 
@@ -86,14 +67,17 @@ void UpdateScheduler::DownloadUpdate() {
         fRunSetup = true;
         // Once this call has returned: the window may free the scheduler as it closes.
         QMetaObject::invokeMethod(this, &UpdateScheduler::closeRequested, Qt::QueuedConnection);
-    } else if (wasActive) {
-        ftiUpdate.start();
+        return;
     }
+    if (wasActive)
+        ftiUpdate.start();
+    ShowError(QStringLiteral("No se ha podido descargar la actualización.\r") +
+              fUpdate.LastFailure());
 }
 
 void UpdateScheduler::acUpdateExecute() {
     // Checks and downloads let events run; the menu meanwhile does nothing.
-    if (fBusy || fStopped)
+    if (fBusy || fStopped || HeldBack())
         return;
     const BusyScope busy(fBusy);
     try {
@@ -122,7 +106,9 @@ int UpdateScheduler::CheckInterval() const {
     if (!IsNumericText(text))
         return fTiming.defaultIntervalMs;
     const int interval = VariantToInt(text); // throws for 1.5, 1,000 and the like
-    return interval < 0 ? fTiming.defaultIntervalMs : interval;
+    if (interval < 0)
+        return fTiming.defaultIntervalMs;
+    return interval == 0 ? 0 : std::max(interval, fTiming.minimumIntervalMs);
 }
 
 void UpdateScheduler::tiUpdateTimer() {
@@ -132,6 +118,10 @@ void UpdateScheduler::tiUpdateTimer() {
     ftiUpdate.stop();
     if (fStopped)
         return;
+    if (HeldBack()) {
+        ftiUpdate.start(fTiming.holdBackRetryMs);
+        return;
+    }
     // An error (a version that is no four numbers, an interval that is no whole
     // number) is shown and leaves the timer off until the program ends.
     try {
@@ -142,10 +132,15 @@ void UpdateScheduler::tiUpdateTimer() {
         }
         if (fStopped)
             return;
+        // Held back while the check ran: the question waits for the hold to end.
+        if (found && HeldBack()) {
+            ftiUpdate.start(fTiming.holdBackRetryMs);
+            return;
+        }
         if (fFirstCheckUpdate) {
             if (found)
                 acUpdateExecute();
-            ftiUpdate.setInterval(CheckInterval());
+            fIntervalMs = CheckInterval();
             fFirstCheckUpdate = false;
         } else if (found) {
             acUpdateExecute();
@@ -154,35 +149,39 @@ void UpdateScheduler::tiUpdateTimer() {
         ShowError(error.message());
         return;
     }
+    ftiUpdate.setInterval(fIntervalMs);
     if (fStopped)
         return;
     // An interval of 0 switches the automatic checks off rather than asking the
     // repository without pause.
-    if (!fExistUpdate && !fRunSetup && ftiUpdate.interval() > 0)
+    if (!fExistUpdate && !fRunSetup && fIntervalMs > 0)
         ftiUpdate.start();
 }
 
-QString UpdateScheduler::RunnerCommandLine() const {
+QString UpdateScheduler::RunnerProgram() const {
+    return fSoftware.Directory + QStringLiteral("Runner_temp.exe");
+}
+
+QStringList UpdateScheduler::RunnerArguments() const {
+    QStringList arguments{QStringLiteral("/SILENT-SETUP")};
     const QString installPath =
         fConfig.ReadString(QStringLiteral("Desarrollo"), QStringLiteral("InstallPath"), QString());
-    const QString installPart = installPath.trimmed().isEmpty()
-                                    ? QString()
-                                    : QStringLiteral(" -InstallPath=") + quotedValue(installPath);
-    return commandWord(fSoftware.Directory + QStringLiteral("Runner_temp.exe")) +
-           QStringLiteral(" /SILENT-SETUP") + installPart + QStringLiteral(" Exe=") +
-           commandWord(QFileInfo(fSoftware.DirExe).fileName()) + QStringLiteral(" ExeSetup=") +
-           commandWord(fUpdate.SetupBaseFileName());
+    if (!installPath.trimmed().isEmpty())
+        arguments.append(QStringLiteral("-InstallPath=") + installPath);
+    arguments.append(QStringLiteral("Exe=") + QFileInfo(fSoftware.DirExe).fileName());
+    arguments.append(QStringLiteral("ExeSetup=") + fUpdate.SetupBaseFileName());
+    return arguments;
 }
 
 void UpdateScheduler::LaunchRunner() {
     const QString runner = fSoftware.Directory + QStringLiteral("Runner.exe");
-    const QString runnerCopy = fSoftware.Directory + QStringLiteral("Runner_temp.exe");
+    const QString runnerCopy = RunnerProgram();
     if (QFileInfo::exists(runner)) {
         // Failures are ignored: an earlier copy may still serve.
         QFile::remove(runnerCopy);
         QFile::copy(runner, runnerCopy);
     }
-    RunProgram(RunnerCommandLine(), false);
+    RunProgram(runnerCopy, RunnerArguments(), false);
 }
 
 } // namespace tabulix

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
+#include <functional>
 
 namespace tabulix {
 
@@ -22,7 +24,8 @@ class TIniFile;
 // LaunchRunner() when RunSetup() is true.
 //
 // A check or a download lets the window's events run meanwhile (the window stays
-// usable); a menu command during one is ignored, and Stop() ends it.
+// usable); a menu command during one is ignored, and Stop() ends it. A failed
+// download is shown with its reason.
 class UpdateScheduler : public QObject {
     Q_OBJECT
 
@@ -32,6 +35,11 @@ public:
         // When Config.ini's "Config"/"UpdateCheckInterval" is missing, not numeric or
         // negative.
         int defaultIntervalMs = 300000;
+        // A smaller configured interval (other than 0, which switches the checks off)
+        // counts as this one, so the repository is never asked without pause.
+        int minimumIntervalMs = 60000;
+        // How soon a tick skipped while held back looks again.
+        int holdBackRetryMs = 500;
     };
 
     // software: the program's folder, executable and title (Software at run time);
@@ -44,8 +52,13 @@ public:
 
     // Arms the timer: the first check comes Timing::firstCheckMs later.
     void Start();
-    // The menu command "Comprobar actualización".
+    // The menu command "Comprobar actualización"; does nothing while held back.
     void acUpdateExecute();
+
+    // While heldBack returns true, a tick starts no check and asks no question: it
+    // looks again Timing::holdBackRetryMs later, so the check comes once the hold is
+    // over. An empty function holds nothing back.
+    void SetHoldBack(std::function<bool()> heldBack) { fHeldBack = std::move(heldBack); }
 
     // Ends the checks for good: the timer stops, and a running check or download is
     // cut short (a download cut short saves nothing). No question follows.
@@ -57,12 +70,12 @@ public:
     bool Busy() const { return fBusy; }
     const QTimer& tiUpdate() const { return ftiUpdate; }
 
-    // The runner's command line: the program's folder + "Runner_temp.exe",
-    // " /SILENT-SETUP", " -InstallPath=\"...\"" when Config.ini's
-    // "Desarrollo"/"InstallPath" is not blank, " Exe=" + the executable's file name and
-    // " ExeSetup=" + the setup's saved name. A path or name holding blanks is put in
-    // double quotes, so the line splits into the same words.
-    QString RunnerCommandLine() const;
+    // The runner, the program's folder + "Runner_temp.exe", and its words, each passed
+    // as it is: "/SILENT-SETUP", "-InstallPath=" + the folder when Config.ini's
+    // "Desarrollo"/"InstallPath" is not blank, "Exe=" + the executable's file name and
+    // "ExeSetup=" + the setup's saved name.
+    QString RunnerProgram() const;
+    QStringList RunnerArguments() const;
     // Copies "Runner.exe" to "Runner_temp.exe" beside the program (so the setup may
     // replace the runner) and starts it without waiting. A failure to start is shown.
     void LaunchRunner();
@@ -79,12 +92,15 @@ private:
     bool CheckForUpdates();
     void DownloadUpdate();
     int CheckInterval() const;
+    bool HeldBack() const { return fHeldBack && fHeldBack(); }
 
     TekUpdate& fUpdate;
     const tSoftware& fSoftware;
     const platform::TIniFile& fConfig;
     Timing fTiming;
     QTimer ftiUpdate;
+    int fIntervalMs; // between checks: Timing::firstCheckMs until the first one
+    std::function<bool()> fHeldBack;
     bool fFirstCheckUpdate = true;
     bool fExistUpdate = false;
     bool fRunSetup = false;

@@ -4,20 +4,60 @@
 #include "platform/Error.h"
 #include "platform/IniFile.h"
 #include "platform/PendingFile.h"
+#include "platform/SpanishText.h"
+#include "update/UpdateSignature.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tabulix {
 namespace {
 
-const QString kComponentRepository = QStringLiteral("http://www.morvasen.example/descargas/");
+const QString kComponentRepository = QStringLiteral("https://www.morvasen.example/descargas/");
 // A version file is a few lines; anything far larger is not one.
 constexpr qint64 kMaximumVersionFileBytes = 64 * 1024;
+// A signature is 64 bytes; a little room so a wrong size is told as a bad signature.
+constexpr qint64 kMaximumSignatureBytes = 1024;
+
+QString nativePath(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+[[noreturn]] void failWriting(const QString& path, int error) {
+    throw Error(QStringLiteral("No se puede escribir en «%1»: %2")
+                    .arg(nativePath(path), platform::SystemErrorText(error)));
+}
+
+// The download folder below the program's folder, made when missing.
+void makeFolder(const QString& folder) {
+    if (::mkdir(QFile::encodeName(folder).constData(), 0777) == 0)
+        return;
+    const int error = errno;
+    if (error == EEXIST && QFileInfo(folder).isDir())
+        return;
+    throw Error(QStringLiteral("No se puede crear la carpeta «%1»: %2")
+                    .arg(nativePath(folder), platform::SystemErrorText(error)));
+}
+
+void writeAll(int descriptor, const QByteArray& piece, const QString& path) {
+    const char* data = piece.constData();
+    qint64 left = piece.size();
+    while (left > 0) {
+        const ssize_t written = ::write(descriptor, data, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            failWriting(path, written < 0 ? errno : ENOSPC);
+        data += written;
+        left -= written;
+    }
+}
 
 bool isLineBreak(QChar c) {
     return c == QLatin1Char('\r') || c == QLatin1Char('\n');
@@ -84,7 +124,8 @@ TekUpdate::TekUpdate(const platform::TIniFile& config, QString runningVersion,
       fDirDownloadFiles(QStringLiteral("download-files")),
       fRepository(config.ReadString(QStringLiteral("Config"), QStringLiteral("UpdateRepository"),
                                     kComponentRepository)),
-      fRunningVersion(std::move(runningVersion)), fProgramFolder(std::move(programFolder)) {
+      fRunningVersion(std::move(runningVersion)), fProgramFolder(std::move(programFolder)),
+      fTrustedKey(BuiltInUpdateKey()) {
     fidHTTP.SetEvents(this);
 }
 
@@ -101,6 +142,10 @@ QString TekUpdate::VersionFileUrl() const {
     return URLPath(fRepository) + RemoteName(fVerBaseFileName);
 }
 
+QString TekUpdate::SignatureUrl() const {
+    return VersionFileUrl() + QStringLiteral(".sig");
+}
+
 QString TekUpdate::SetupUrl() const {
     return URLPath(fRepository) + RemoteName(fSetupBaseFileName);
 }
@@ -109,17 +154,35 @@ QString TekUpdate::DirDownloaFiles() const {
     return AddBackslash(AddBackslash(fProgramFolder) + fDirDownloadFiles);
 }
 
-QString TekUpdate::ReadVersionFile() {
+// The version file, once its signature has been checked. Throws when either cannot be
+// read or the signature is not the trusted key's over these very bytes.
+QString TekUpdate::ReadSignedVersionFile() {
     fShowDownProgress = false;
-    return fidHTTP.GetText(QUrl(VersionFileUrl()), kMaximumVersionFileBytes, QEventLoop::AllEvents);
+    fidHTTP.SetTimeouts(fVersionTimeouts);
+    const QByteArray file =
+        fidHTTP.GetBytes(QUrl(VersionFileUrl()), kMaximumVersionFileBytes, QEventLoop::AllEvents);
+    QByteArray signature;
+    try {
+        signature =
+            fidHTTP.GetBytes(QUrl(SignatureUrl()), kMaximumSignatureBytes, QEventLoop::AllEvents);
+    } catch (const Error& error) {
+        throw Error(QStringLiteral("No se puede leer la firma del fichero de versión (%1)")
+                        .arg(error.message()));
+    }
+    if (!VerifyEd25519(fTrustedKey, file, signature))
+        throw Error(QStringLiteral("La firma del fichero de versión «%1» no es válida: la "
+                                   "actualización no procede del autor del programa")
+                        .arg(QUrl(VersionFileUrl()).toDisplayString(QUrl::RemoveUserInfo)));
+    return QString::fromUtf8(file);
 }
 
 QString TekUpdate::GetServerVersion() {
     try {
-        fVerTarget = TagValue(QStringLiteral("version"), ReadVersionFile());
+        fVerTarget = TagValue(QStringLiteral("version"), ReadSignedVersionFile());
         return fVerTarget;
     } catch (const std::exception&) {
-        // No connection, no file, no answer: the check reports nothing to the user.
+        // No connection, no file, no answer, no valid signature: the check reports
+        // nothing to the user.
         return QString();
     }
 }
@@ -129,56 +192,45 @@ tUpdateType TekUpdate::CheckUpdate() {
     return CompareVersions(fVerTarget, fRunningVersion);
 }
 
-// The digest that the version file announces for the setup, read again now so that
-// it belongs to the setup the repository holds at this moment; empty when the file
-// has none. Throws when it cannot be read or the element holds no SHA-256.
+// The digest that the signed version file announces for the setup, read again now so
+// that it belongs to the setup the repository holds at this moment. Throws when the
+// file cannot be read or believed, or names no SHA-256.
 QString TekUpdate::ExpectedSetupDigest() {
-    const QString digest = TagValue(QStringLiteral("sha256"), ReadVersionFile()).trimmed();
-    static const QRegularExpression sha256Hex(QStringLiteral("^[0-9A-F]{64}$"));
-    if (!digest.isEmpty() && !sha256Hex.match(digest).hasMatch())
+    const QString digest =
+        TagValue(QStringLiteral("sha256"), ReadSignedVersionFile()).trimmed().toLower();
+    if (digest.isEmpty())
+        throw Error(QStringLiteral("El fichero de versión no trae el sha256 del instalador"));
+    static const QRegularExpression sha256Hex(QStringLiteral("^[0-9a-f]{64}$"));
+    if (!sha256Hex.match(digest).hasMatch())
         throw Error(
             QStringLiteral("El fichero de versión no trae un sha256 válido: «%1»").arg(digest));
-    return digest.toLower();
+    return digest;
 }
 
 void TekUpdate::SaveSetup(const QString& expectedDigest) {
     const QUrl url(SetupUrl());
-    if (expectedDigest.isEmpty() && url.scheme().toLower() != QLatin1String("https"))
-        throw Error(QStringLiteral("El fichero de versión no trae el sha256 del instalador, "
-                                   "necesario para descargarlo sin cifrar desde «%1»")
-                        .arg(url.toDisplayString()));
-
     const QString folder = DirDownloaFiles();
-    QDir().mkpath(folder);
+    makeFolder(folder);
     const QString destination = folder + fSetupBaseFileName;
     platform::PendingFile pending(destination);
-    QFile file;
-    if (!file.open(pending.descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
-        throw Error(QStringLiteral("No se puede escribir en «%1»: %2")
-                        .arg(QDir::toNativeSeparators(destination), file.errorString()));
     QCryptographicHash hash(QCryptographicHash::Sha256);
     const auto writePiece = [&](const QByteArray& piece) {
-        if (file.write(piece) != piece.size())
-            throw Error(QStringLiteral("No se puede escribir en «%1»: %2")
-                            .arg(QDir::toNativeSeparators(destination), file.errorString()));
+        writeAll(pending.descriptor(), piece, destination);
         hash.addData(piece);
     };
     fShowDownProgress = true;
+    fidHTTP.SetTimeouts(fSetupTimeouts);
     const qint64 size = fidHTTP.Get(url, writePiece, QEventLoop::AllEvents);
-    if (!file.flush())
-        throw Error(QStringLiteral("No se puede escribir en «%1»: %2")
-                        .arg(QDir::toNativeSeparators(destination), file.errorString()));
-    file.close();
     if (size == 0)
         throw Error(QStringLiteral("El instalador de «%1» está vacío").arg(url.toDisplayString()));
-    if (!expectedDigest.isEmpty() && QString::fromLatin1(hash.result().toHex()) != expectedDigest)
+    if (QString::fromLatin1(hash.result().toHex()) != expectedDigest)
         throw Error(QStringLiteral("El instalador descargado no coincide con su sha256"));
     // The runner starts it; a download keeps no execute bit of its own.
     struct stat status {};
     if (::fstat(pending.descriptor(), &status) != 0 ||
         ::fchmod(pending.descriptor(), (status.st_mode & 07777) | S_IXUSR) != 0)
-        throw Error(QStringLiteral("No se puede marcar «%1» como ejecutable")
-                        .arg(QDir::toNativeSeparators(destination)));
+        throw Error(QStringLiteral("No se puede marcar «%1» como ejecutable: %2")
+                        .arg(nativePath(destination), platform::SystemErrorText(errno)));
     pending.commit();
 }
 

@@ -42,13 +42,14 @@ public:
 // Repository layout: base URL (URLPath of Repository) + remote name, where the remote
 // name is the base name's stem, "-" + Parameter in lower case when Parameter is not
 // blank, and the base name's extension, all in lower case. The version file's first
-// "version" element holds the version; an optional "sha256" element holds the
-// setup's SHA-256 in hexadecimal, which a download must match. Over plain HTTP the
-// element is required: without it nothing is downloaded.
+// "version" element holds the version and its "sha256" element the setup's SHA-256
+// in hexadecimal, which a download must match. Beside it lies its remote name +
+// ".sig", the Ed25519 signature of the version file's exact bytes by the trusted key:
+// a version file without a valid one is not believed, whatever the transport.
 class TekUpdate : private TransferEvents {
 public:
     // The component's own defaults; the repository is read from config's section
-    // "Config", key "UpdateRepository".
+    // "Config", key "UpdateRepository". The trusted key is the built-in one.
     TekUpdate(const platform::TIniFile& config, QString runningVersion, QString programFolder);
 
     const QString& Repository() const { return fRepository; }
@@ -61,21 +62,24 @@ public:
     void SetSetupBaseFileName(const QString& value) { fSetupBaseFileName = value; }
 
     QString VersionFileUrl() const;
+    QString SignatureUrl() const;
     QString SetupUrl() const;
     // The program's folder + "download-files/".
     QString DirDownloaFiles() const;
 
     // The repository's version text, as found in its version file (upper-cased, not
-    // trimmed); empty when the file cannot be read. Never throws. The user's input is
-    // served while the file is fetched.
+    // trimmed); empty when the file cannot be read or is not validly signed. Never
+    // throws. The user's input is served while the file is fetched.
     QString GetServerVersion();
     // Compares the last version text read with the running version; throws as
     // CompareVersions does.
     tUpdateType CheckUpdate();
-    // Downloads the setup into DirDownloaFiles() under SetupBaseFileName(). The bytes go
-    // to a temporary file there, which replaces the saved one only once complete and
-    // verified; on any failure nothing is saved and false is returned (the reason is
-    // kept in LastFailure()). Never throws.
+    // Downloads the setup into DirDownloaFiles() under SetupBaseFileName(), after
+    // reading the version file and its signature again: nothing is fetched unless the
+    // signature is valid and the file names the setup's sha256. The bytes go to a
+    // temporary file, which replaces the saved one only once complete and matching
+    // that sha256; on any failure nothing is saved and false is returned (the reason,
+    // in Spanish, is kept in LastFailure()). Never throws.
     bool DownSetup();
     const QString& LastFailure() const { return fLastFailure; }
     // True while DownSetup runs; a second DownSetup meanwhile returns false.
@@ -86,11 +90,19 @@ public:
 
     // Not owned; nullptr: no progress window.
     void SetProgressWindow(TransferProgress* window) { fProgressWindow = window; }
-    void SetTimeouts(HttpTimeouts timeouts) { fidHTTP.SetTimeouts(timeouts); }
+    // The limits of the requests for the version file and its signature, and of the
+    // setup's download (by default 30 seconds and 10 minutes in all).
+    void SetTimeouts(HttpTimeouts versionFile, HttpTimeouts setup) {
+        fVersionTimeouts = versionFile;
+        fSetupTimeouts = setup;
+    }
+    // The Ed25519 public key (32 raw bytes) whose signatures are believed instead of
+    // the built-in one; for tests with a key of their own.
+    void SetTrustedKey(const QByteArray& publicKey) { fTrustedKey = publicKey; }
 
 private:
     QString RemoteName(const QString& baseName) const;
-    QString ReadVersionFile();
+    QString ReadSignedVersionFile();
     QString ExpectedSetupDigest();
     void SaveSetup(const QString& expectedDigest);
 
@@ -110,6 +122,9 @@ private:
     QString fRunningVersion;
     QString fProgramFolder;
     TransferProgress* fProgressWindow = nullptr;
+    QByteArray fTrustedKey;
+    HttpTimeouts fVersionTimeouts;
+    HttpTimeouts fSetupTimeouts{.totalMs = 10 * 60 * 1000};
     QString fLastFailure;
     bool fDownloading = false;
 };

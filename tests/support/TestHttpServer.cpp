@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QSslServer>
+#include <QTimer>
 #include <stdexcept>
 
 namespace tabulix::test {
@@ -11,6 +12,8 @@ QByteArray reasonPhrase(int status) {
     switch (status) {
     case 200:
         return "OK";
+    case 302:
+        return "Found";
     case 404:
         return "Not Found";
     case 500:
@@ -80,16 +83,38 @@ void TestHttpServer::answer(QTcpSocket* socket) {
     const Response response = fResponses.value(path, Response{404, "no existe"});
     if (response.behaviour == Response::NeverAnswer)
         return;
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
-                      reasonPhrase(response.status) + "\r\nContent-Type: application/octet-stream" +
-                      "\r\nContent-Length: " + QByteArray::number(response.body.size()) +
-                      "\r\nConnection: close\r\n\r\n";
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) +
+        "\r\nContent-Type: application/octet-stream" +
+        "\r\nContent-Length: " + QByteArray::number(response.body.size()) +
+        (response.location.isEmpty() ? QByteArray() : "\r\nLocation: " + response.location) +
+        "\r\nConnection: close\r\n\r\n";
     if (response.behaviour == Response::StallHalfway) {
         socket->write(head + response.body.left(response.body.size() / 2));
         return;
     }
+    if (response.behaviour == Response::Trickle) {
+        socket->write(head);
+        trickle(socket, response.body, response.trickleMs);
+        return;
+    }
     socket->write(head + response.body);
     socket->disconnectFromHost();
+}
+
+void TestHttpServer::trickle(QTcpSocket* socket, const QByteArray& body, int intervalMs) {
+    // Owned by the socket: it ends with the connection.
+    auto* timer = new QTimer(socket);
+    auto sent = std::make_shared<qsizetype>(0);
+    connect(timer, &QTimer::timeout, socket, [socket, timer, body, sent] {
+        if (*sent >= body.size()) {
+            timer->stop();
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(body.mid((*sent)++, 1));
+    });
+    timer->start(intervalMs);
 }
 
 } // namespace tabulix::test

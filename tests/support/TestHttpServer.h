@@ -24,10 +24,13 @@ public:
             Whole,        // headers and the whole body
             NeverAnswer,  // accepts the connection and stays silent
             StallHalfway, // headers and half the body, then silence
+            Trickle,      // headers, then one byte of the body every trickleMs
         };
         int status = 200;
         QByteArray body;
         Behaviour behaviour = Whole;
+        int trickleMs = 100;
+        QByteArray location = {}; // sent as the Location header when not empty
     };
 
     // With tls, the server speaks HTTPS with that configuration's certificate.
@@ -44,6 +47,7 @@ public:
 private:
     void accept();
     void answer(QTcpSocket* socket);
+    void trickle(QTcpSocket* socket, const QByteArray& body, int intervalMs);
 
     std::unique_ptr<QTcpServer> fServer;
     QHash<QString, Response> fResponses;
