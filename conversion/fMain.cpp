@@ -81,6 +81,9 @@ TMain::TMain(TMainServices services, QWidget* parent)
     if (TekUpdate* update = fServices.update ? fServices.update : AppUpdate.get()) {
         fUpdates = new UpdateScheduler(*update, fServices.software ? *fServices.software : Software,
                                        ConfigOf(fServices), fServices.updateTiming, this);
+        // A check waits while a load, a sort, a filter or a generation runs: its network wait
+        // and its question would otherwise stack on top of the work and hold up its end.
+        fUpdates->SetHoldBack(&IsJobRunning);
         connect(this, &TMain::windowPrepared, fUpdates, &UpdateScheduler::Start);
         connect(fUpdates, &UpdateScheduler::closeRequested, this, &QWidget::close);
     }

@@ -1,4 +1,5 @@
 #include "conversion/fMain.h"
+#include "dialogs/ekEntornoDlgProcess.h"
 #include "environment/ekEntornoVar.h"
 #include "platform/IniFile.h"
 #include "support/QtPrinters.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -44,13 +46,13 @@ protected:
     }
     void TearDown() override { Software.DirAppLocal = fSavedAppLocal; }
 
-    std::unique_ptr<TMain> openWindow() {
+    std::unique_ptr<TMain> openWindow(int firstCheckMs = 50) {
         TMainServices services;
         services.config = fConfig.get();
         services.workbookFolder = fFolder.path();
         services.update = fUpdate.get();
         services.software = &fProgram;
-        services.updateTiming = {50, 300000};
+        services.updateTiming = {firstCheckMs, 300000};
         auto window = std::make_unique<TMain>(services);
         window->show();
         return window;
@@ -134,6 +136,46 @@ TEST_F(MainWindowUpdate, AnUpdateSignedByAnotherKeyIsNeitherDownloadedNorRun) {
     window->close();
     QTest::qWait(100);
     EXPECT_FALSE(QFileInfo::exists(received));
+}
+
+TEST_F(MainWindowUpdate, ACheckDueDuringALoadWaitsForItsEndAndAsksNothingMeanwhile) {
+    // A newer version whose question would otherwise open on top of the progress window.
+    publish("1.0.5.0", "#!/bin/sh\nexit 0\n");
+    QByteArray csv = "Nombre,Copias\n";
+    for (int i = 0; i < 200000; ++i)
+        csv += "Fila " + QByteArray::number(i) + "," + QByteArray::number(i % 97) + "\n";
+    fConfig->WriteString(QStringLiteral("Fichero"), QStringLiteral("Ruta"),
+                         test::WriteTestFile(fFolder.path(), QStringLiteral("larga.csv"), csv));
+    fConfig->WriteString(QStringLiteral("Columnas"), QStringLiteral("Copias"),
+                         QStringLiteral("True"));
+    // Due at once: the first turn of the event loop is inside the load's progress window.
+    auto window = openWindow(1);
+
+    int requestsDuringLoad = 0;
+    int boxesDuringLoad = 0;
+    bool loadSeen = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (!IsJobRunning())
+            return;
+        loadSeen = true;
+        requestsDuringLoad = fServer.requests(QStringLiteral("/repo/zorudari.xml"));
+        boxesDuringLoad = int(fPresenter.boxes().size());
+    });
+    watcher.start(0);
+    window->cxPageControl1->setCurrentWidget(window->tabDatos);
+    watcher.stop();
+    ASSERT_TRUE(loadSeen);
+    EXPECT_EQ(window->clDatos().rowCount(), 200000);
+    EXPECT_EQ(requestsDuringLoad, 0);
+    EXPECT_EQ(boxesDuringLoad, 0);
+
+    // Once the load is over, the check comes and asks (answered No).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fPresenter.boxes().isEmpty(); }, 10000));
+    EXPECT_EQ(fServer.requests(QStringLiteral("/repo/zorudari.xml")), 1);
+    EXPECT_EQ(fPresenter.boxes(),
+              QStringList{QStringLiteral("Consulta|Existe una nueva versión de Tabulix.\r"
+                                         "¿Desea actualizar el Software ahora?")});
 }
 
 TEST_F(MainWindowUpdate, TheAboutBoxOpensFromTheMenu) {
