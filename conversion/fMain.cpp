@@ -133,6 +133,7 @@ void TMain::BuildWindow() {
 
     cxPageControl1 = new QTabWidget(this);
     cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
+    cxPageControl1->setAccessibleName(QStringLiteral("Páginas"));
     tabConfiguracion = new QWidget(cxPageControl1);
     auto* configLayout = new QVBoxLayout(tabConfiguracion);
     configLayout->setContentsMargins(0, 0, 0, 0);
@@ -177,6 +178,7 @@ QWidget* TMain::BuildHeader() {
     logo->setPixmap(platform::LogoPicture(44));
     logo->setFixedSize(89, 85);
     logo->setAlignment(Qt::AlignCenter);
+    logo->setAccessibleName(QStringLiteral("Logotipo de Tabulix"));
     row->addWidget(logo);
     auto* text = WrappedLabel(
         QStringLiteral("Tabulix es una utilidad que te ayudará a convertir fácilmente un CSV en un "
@@ -278,6 +280,7 @@ QWidget* TMain::BuildBottomRow() {
     linkPicture->setObjectName(QStringLiteral("Image1"));
     linkPicture->setPixmap(platform::LinkPicture(16));
     linkPicture->setCursor(Qt::PointingHandCursor);
+    linkPicture->setAccessibleName(QStringLiteral("Enlace"));
     auto* about = new QLabel(QStringLiteral("Acerca de Tabulix"), row);
     about->setObjectName(QStringLiteral("cxLabel3"));
     about->setStyleSheet(QStringLiteral("color: rgb(0, 64, 128);"));

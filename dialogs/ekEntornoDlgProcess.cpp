@@ -92,6 +92,7 @@ TekEntornoDlgProcess_::TekEntornoDlgProcess_(QWidget* parent)
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(15, 15, 32, 32);
     Image1->setPixmap(HourglassPixmap());
+    Image1->setAccessibleName(QStringLiteral("Reloj de arena"));
 
     lTexto->setObjectName(QStringLiteral("lTexto"));
     lTexto->setAlignment(Qt::AlignCenter);

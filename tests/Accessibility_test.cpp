@@ -12,7 +12,9 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -160,6 +162,54 @@ TEST_F(Accessibility, TheAboutMenuIsInTheMenuBarAtItsRightEndAndReachedByKeyboar
     QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget()
                                                       : static_cast<QWidget*>(bar),
                     Qt::Key_Escape);
+}
+
+// The controls a keyboard reaches and the pictures of a window that a screen reader would
+// read out without a name.
+QStringList UnnamedControlsAndPictures(QWidget* window) {
+    QStringList unnamed;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        const auto* label = qobject_cast<QLabel*>(widget);
+        const bool picture = label && !label->pixmap().isNull();
+        const bool reachable = widget->focusPolicy() & Qt::TabFocus;
+        // Popups (a combo's list) are windows of their own, named when they open.
+        if ((!picture && !reachable) || widget->window() != window)
+            continue;
+        // An editable combo's line edit is read as part of its combo.
+        if (qobject_cast<QComboBox*>(widget->parentWidget()))
+            continue;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        if (!accessible || accessible->text(QAccessible::Name).trimmed().isEmpty())
+            unnamed.append(QStringLiteral("%1 (%2)").arg(widget->objectName(),
+                                                         widget->metaObject()->className()));
+    }
+    return unnamed;
+}
+
+TEST_F(Accessibility, EveryControlAndPictureHasAName) {
+    auto main = openWindow();
+    EXPECT_EQ(UnnamedControlsAndPictures(main.get()), QStringList());
+
+    TSplash splash(Software);
+    splash.SetPauseMs(0);
+    splash.show();
+    EXPECT_EQ(UnnamedControlsAndPictures(&splash), QStringList());
+
+    ShowProcessText(QStringLiteral("Cargando los datos..."));
+    ASSERT_TRUE(ekEntornoDlgProcess_);
+    EXPECT_EQ(UnnamedControlsAndPictures(ekEntornoDlgProcess_), QStringList());
+    CloseProcessWindow();
+
+    QStringList unnamedInAbout{QStringLiteral("not looked at")};
+    QTimer::singleShot(0, [&] {
+        TAcercaDe* box = TAcercaDe::Current();
+        ASSERT_TRUE(box);
+        unnamedInAbout = UnnamedControlsAndPictures(box);
+        box->close();
+    });
+    TAcercaDe::Execute(Software, main.get());
+    EXPECT_EQ(unnamedInAbout, QStringList());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace

@@ -47,6 +47,7 @@ TSplash::TSplash(const tSoftware& software, QWidget* parent) : TForm(parent), fS
     Image1 = new QLabel(Panel1);
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setPixmap(SplashPicture());
+    Image1->setAccessibleName(QStringLiteral("Imagen de presentación de Tabulix"));
 
     const QColor grey(128, 128, 128);
     Label3 = makeLabel(Panel1, QRect(-5, 227, 521, 21), 13, Qt::white);
@@ -65,6 +66,7 @@ TSplash::TSplash(const tSoftware& software, QWidget* parent) : TForm(parent), fS
     cxImage1 = new QLabel(Panel1);
     cxImage1->setGeometry(364, 48, 48, 48);
     cxImage1->setPixmap(platform::LogoPicture(48));
+    cxImage1->setAccessibleName(QStringLiteral("Logotipo de Tabulix"));
 
     // Inside another window it is a plain part of it, as the about box wants it.
     if (parent)
