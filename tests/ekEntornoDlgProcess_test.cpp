@@ -170,7 +170,7 @@ TEST_F(ProcessWindowTest, AJobsProgressMovesTheGaugeWhileTheWindowStaysPainted) 
     // What the rest of the program sees while the job runs, looked at from this thread.
     bool alwaysVisible = true;
     bool alwaysModal = true;
-    int looks = 0;
+    std::atomic<int> looks = 0;
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
         ++looks;
@@ -179,10 +179,15 @@ TEST_F(ProcessWindowTest, AJobsProgressMovesTheGaugeWhileTheWindowStaysPainted) 
     });
     watcher.start(5);
 
-    BackgroundJob job([](const JobControl& control) {
+    // Each step waits for the window's thread to have looked once more, so a loaded machine
+    // slows the job down instead of letting it end before the window was ever looked at.
+    BackgroundJob job([&looks](const JobControl& control) {
         for (int step = 0; step <= 20; ++step) {
             control.report(step / 20.0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            const int seen = looks;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (looks == seen && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     });
     EXPECT_TRUE(RunWithProgress(job, QStringLiteral("Generando excel..."), false));
