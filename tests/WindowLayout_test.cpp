@@ -5,6 +5,7 @@
 #include "dialogs/ekEntornoDlgProcess.h"
 #include "dialogs/fekFrmdlgInput.h"
 #include "environment/ekEntornoVar.h"
+#include "platform/ControlsGui.h"
 #include "platform/IniFile.h"
 #include "support/QtPrinters.h"
 #include "support/TestFiles.h"
@@ -29,6 +30,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace tabulix;
@@ -82,8 +84,7 @@ QRect LabelText(const QLabel* label) {
         // Each word on a line of its own at worst, and all the lines within the height.
         const QFontMetrics metrics(label->font());
         for (const QString& word : label->text().split(u' ', Qt::SkipEmptyParts))
-            EXPECT_LE(metrics.horizontalAdvance(word), contents.width())
-                << Describe(label, word);
+            EXPECT_LE(metrics.horizontalAdvance(word), contents.width()) << Describe(label, word);
         needed = QSize(contents.width(), label->heightForWidth(label->width()) -
                                              (label->height() - contents.height()));
     } else {
@@ -121,7 +122,9 @@ QList<DrawnText> TextsOf(const QWidget* widget) {
         if (!label->text().isEmpty())
             texts.append({label, label->text(), LabelText(label)});
     } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
-        if (!button->text().isEmpty())
+        const auto* tool = qobject_cast<const QToolButton*>(button);
+        const bool iconOnly = tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly;
+        if (!button->text().isEmpty() && !iconOnly)
             texts.append({button, button->text(), ButtonText(button)});
     } else if (const auto* group = qobject_cast<const QGroupBox*>(widget)) {
         const int needed = QFontMetrics(group->font()).horizontalAdvance(group->title());
@@ -140,6 +143,8 @@ QList<DrawnText> TextsOf(const QWidget* widget) {
     } else if (const auto* menus = qobject_cast<const QMenuBar*>(widget)) {
         const QFontMetrics metrics(menus->font());
         for (QAction* action : menus->actions()) {
+            if (action->isSeparator() || !action->isVisible())
+                continue;
             const QRect place = menus->actionGeometry(action);
             const QString text = action->text().remove(u'&');
             EXPECT_GE(place.width(), metrics.horizontalAdvance(text)) << Describe(menus, text);
@@ -148,7 +153,9 @@ QList<DrawnText> TextsOf(const QWidget* widget) {
     } else if (const auto* combo = qobject_cast<const QComboBox*>(widget)) {
         EXPECT_LE(combo->sizeHint().width(), combo->width()) << Describe(combo, {});
         EXPECT_LE(combo->minimumSizeHint().height(), combo->height()) << Describe(combo, {});
-    } else if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
+    } else if (const auto* edit = qobject_cast<const QLineEdit*>(widget);
+               edit && !qobject_cast<const QComboBox*>(edit->parentWidget())) {
+        // (A combo box's own edit is checked with the box.)
         EXPECT_LE(edit->minimumSizeHint().height(), edit->height()) << Describe(edit, {});
     }
     return texts;
@@ -178,10 +185,11 @@ void ExpectTextsFit(const QWidget& window) {
     EXPECT_FALSE(drawn.isEmpty());
     for (qsizetype i = 0; i < drawn.size(); ++i)
         for (qsizetype j = i + 1; j < drawn.size(); ++j)
-            if (!Related(drawn[i].widget, drawn[j].widget))
+            if (!Related(drawn[i].widget, drawn[j].widget)) {
                 EXPECT_FALSE(drawn[i].rect.intersects(drawn[j].rect))
                     << Describe(drawn[i].widget, drawn[i].text) << " runs into "
                     << Describe(drawn[j].widget, drawn[j].text);
+            }
 }
 
 tSoftware& Product() {
@@ -196,16 +204,24 @@ class WindowLayout : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fFolder.isValid());
-        fSavedSoftware = Software;
+        fSavedTitle = Software.Title;
+        fSavedVerUser = Software.VerUser;
+        fSavedAppLocal = Software.DirAppLocal;
         Software.Title = QStringLiteral("Tabulix");
         Software.VerUser = QStringLiteral("1.0.0");
         Software.DirAppLocal = fFolder.filePath(QStringLiteral("user/"));
         ASSERT_TRUE(QDir().mkpath(Software.DirAppLocal));
     }
-    void TearDown() override { Software = fSavedSoftware; }
+    void TearDown() override {
+        Software.Title = fSavedTitle;
+        Software.VerUser = fSavedVerUser;
+        Software.DirAppLocal = fSavedAppLocal;
+    }
 
     QTemporaryDir fFolder;
-    tSoftware fSavedSoftware;
+    QString fSavedTitle;
+    QString fSavedVerUser;
+    QString fSavedAppLocal;
 };
 
 } // namespace
@@ -237,8 +253,7 @@ TEST_F(WindowLayout, ProgressWindow) {
         {"Generando excel...", false, false},
         {"Aplicando formato...", true, false},
         {"Cargando datos...", true, true},
-        {"Escribiendo el libro con las 1.048.576 filas de la hoja y sus sumatorios...", true,
-         true},
+        {"Escribiendo el libro con las 1.048.576 filas de la hoja y sus sumatorios...", true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -250,11 +265,13 @@ TEST_F(WindowLayout, ProgressWindow) {
         ExpectTextsFit(*window);
         // Inside the frame, which is two pixels wide and one pixel in from the edges.
         const QRect inside = window->rect().adjusted(3, 3, -3, -3);
-        for (const QWidget* control : window->findChildren<QWidget*>())
-            if (control->isVisibleTo(window))
-                EXPECT_TRUE(inside.contains(control->geometry()) ||
-                            control == window->lTexto) // the design's text area: transparent
+        for (const QWidget* control : window->findChildren<QWidget*>()) {
+            // The text's area is the design's, transparent and larger than its text.
+            if (control->isVisibleTo(window) && control != window->lTexto) {
+                EXPECT_TRUE(inside.contains(control->geometry()))
                     << Describe(control, {}) << Show(control->geometry());
+            }
+        }
         window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -302,7 +319,8 @@ TEST_F(WindowLayout, MainWindowPages) {
         if (page == window.tabSumarFilas && window.liSumatorios->count() > 0)
             window.liSumatorios->setCurrentRow(0);
         QCoreApplication::processEvents();
-        SCOPED_TRACE(window.cxPageControl1->tabText(window.cxPageControl1->currentIndex()));
+        SCOPED_TRACE(
+            window.cxPageControl1->tabText(window.cxPageControl1->currentIndex()).toStdString());
         ASSERT_EQ(window.cxPageControl1->currentWidget(), page);
         ExpectTextsFit(window);
     }

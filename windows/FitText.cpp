@@ -41,9 +41,9 @@ int FitSideBySide(std::initializer_list<TFittedText> texts, int room) {
     const int firstWidth = first.label->width();
     const int firstRoom = std::max(0, firstWidth - (total - room));
     const QFontMetrics metrics(first.label->font());
-    first.label->setText(metrics.elidedText(first.text, Qt::ElideRight,
-                                            firstRoom - (firstWidth - metrics.horizontalAdvance(
-                                                                          first.text))));
+    first.label->setText(
+        metrics.elidedText(first.text, Qt::ElideRight,
+                           firstRoom - (firstWidth - metrics.horizontalAdvance(first.text))));
     first.label->setToolTip(first.text);
     first.label->adjustSize();
     return total - firstWidth + first.label->width();
