@@ -73,9 +73,23 @@ shot() { # shot NAME [PAUSE]: the screen, cut to the windows on it
     import -window root png:- | convert - -trim +repage "$SHOTS/$1.png"
     echo "  $SHOTS/$1.png"
 }
-start() { # start COPY: the program of that copy, its main window active
+find_window() { # find_window REGEX: a visible window whose title matches, once one shows
+    # Polled rather than --sync: a window that closes meanwhile (the splash) would end the
+    # search with an X error.
+    local id="" tries=0
+    until id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)" && [[ -n "$id" ]]; do
+        ((++tries < 300)) || { echo "Ninguna ventana $1" >&2; return 1; }
+        sleep 0.1
+    done
+    echo "$id"
+}
+PROGRAMS=()
+launch() { # launch COPY: the program of that copy
     "$WORK/$1/tabulix" >/dev/null 2>&1 &
-    WID="$(xdotool search --sync --onlyvisible --name '^Tabulix ')"
+    PROGRAMS+=($!)
+}
+main_window() { # main_window: the main window active, WID and its geometry known
+    WID="$(find_window '^Tabulix ')"
     xdotool windowactivate --sync "$WID"
     eval "$(xdotool getwindowgeometry --shell "$WID")"
 }
@@ -83,7 +97,7 @@ click() { # click X Y inside the main window
     xdotool mousemove --window "$WID" "$1" "$2" click 1
 }
 progress_shot() { # progress_shot NAME: as soon as the progress window shows
-    xdotool search --sync --onlyvisible --name '^Procesando' >/dev/null
+    find_window '^Procesando' >/dev/null
     shot "$1" 0.2
 }
 # The page tabs, from the left of the window.
@@ -91,12 +105,10 @@ TAB_DATOS="190 198"
 TAB_SUMAS="297 198"
 
 # The splash, while the program starts (its title is the product's alone).
-"$WORK/small/tabulix" >/dev/null 2>&1 &
-xdotool search --sync --onlyvisible --name '^Tabulix$' >/dev/null
+launch small
+find_window '^Tabulix$' >/dev/null
 shot 0-splash 0.3
-WID="$(xdotool search --sync --onlyvisible --name '^Tabulix ')"
-xdotool windowactivate --sync "$WID"
-eval "$(xdotool getwindowgeometry --shell "$WID")"
+main_window
 shot 1-configurar-columnas
 click $TAB_DATOS
 shot 2-datos 2
@@ -114,14 +126,16 @@ sleep 0.5
 click $((WIDTH - 40)) 10
 sleep 0.5
 xdotool key Down Return
-xdotool search --sync --onlyvisible --name '^Acerca de' >/dev/null
+find_window '^Acerca de' >/dev/null
 shot 7-acerca-de
 xdotool key Escape
 sleep 0.5
 xdotool windowclose "$WID" || true
-sleep 1
+# Gone before the next program starts, so its windows are not taken for the new one's.
+while xdotool search --onlyvisible --name '^Tabulix' >/dev/null 2>&1; do sleep 0.2; done
 
-start large
+launch large
+main_window
 click $TAB_DATOS
 progress_shot 5-cargando-datos
 sleep 8
@@ -129,12 +143,16 @@ sleep 8
 click $((WIDTH - 200)) $((HEIGHT - 32))
 progress_shot 6-generando-excel
 sleep 15
+# The programs end with the session.
+kill "${PROGRAMS[@]}" 2>/dev/null || true
+wait "${PROGRAMS[@]}" 2>/dev/null || true
 SESSION
 
 for fonts in dejavu liberation; do
     # Each font set starts afresh: two copies of the program, each with the Config.ini beside
     # it that a user would have, and a user who has not yet moved or sized a window.
     for copy in small large; do
+        rm -rf "${WORK:?}/$copy"
         mkdir -p "$WORK/$copy"
         cp build/tabulix "$WORK/$copy/tabulix"
         cp "$WORK/Config-$copy.ini" "$WORK/$copy/Config.ini"
