@@ -10,6 +10,7 @@
 #include "support/QtPrinters.h"
 #include "support/TestFiles.h"
 #include "update/fUpdaterProgress.h"
+#include "windows/FitText.h"
 #include "windows/fAcercaDe.h"
 #include "windows/fSplash.h"
 
@@ -325,4 +326,38 @@ TEST_F(WindowLayout, MainWindowPages) {
         ExpectTextsFit(window);
     }
     EXPECT_TRUE(window.liSumatoriosColumnas->isVisible());
+}
+
+TEST_F(WindowLayout, FixedSizeTextsShrinkAndOnlyThenGetCutShort) {
+    QLabel first;
+    QLabel second;
+    const QString maker = QStringLiteral("Power by Morvasen Software | ");
+    const QString version = QStringLiteral("Versión 1.0.4.12");
+    const auto fit = [&](int room) {
+        return FitSideBySide({{&first, maker, 13}, {&second, version, 11}}, room);
+    };
+    const int natural = fit(10000);
+    EXPECT_EQ(first.font().pixelSize(), 13);
+    EXPECT_EQ(second.font().pixelSize(), 11);
+    EXPECT_EQ(natural, first.width() + second.width());
+
+    // A little less room: both one size smaller or more, both whole.
+    EXPECT_LE(fit(natural - 10), natural - 10);
+    EXPECT_LT(first.font().pixelSize(), 13);
+    EXPECT_EQ(first.font().pixelSize() - second.font().pixelSize(), 2);
+    EXPECT_EQ(first.text(), maker);
+    EXPECT_EQ(second.text(), version);
+    EXPECT_TRUE(first.toolTip().isEmpty());
+
+    // Too little room even at the smallest size: the first text is cut short, whole in its tip.
+    EXPECT_LE(fit(120), 120);
+    EXPECT_EQ(first.font().pixelSize(), kSmallestTextPixels);
+    EXPECT_TRUE(first.text().endsWith(QChar(0x2026))) << first.text().toStdString();
+    EXPECT_EQ(first.toolTip(), maker);
+    EXPECT_EQ(second.text(), version);
+
+    // Room again: everything back as designed.
+    EXPECT_EQ(fit(10000), natural);
+    EXPECT_EQ(first.text(), maker);
+    EXPECT_TRUE(first.toolTip().isEmpty());
 }
