@@ -23,6 +23,8 @@ TekEntornoDlgProcess_* ekEntornoDlgProcess_ = nullptr;
 namespace {
 
 const QColor kFrameColour(165, 172, 181);
+// The frame, two pixels wide and one pixel in from the edges, ends this far in.
+constexpr int kFrameInset = 3;
 constexpr int kGaugeSteps = 1000;
 constexpr QSize kCancelButtonSize(90, 26);
 
@@ -127,14 +129,17 @@ TekEntornoDlgProcess_::~TekEntornoDlgProcess_() {
         ekEntornoDlgProcess_ = nullptr;
 }
 
+// The text keeps the window's first height; the gauge, when shown, takes the height added
+// under it. Both stay inside the frame, and the button is as wide as its text needs.
 void TekEntornoDlgProcess_::layoutControls() {
-    const int textRight =
-        btnCancelar->isHidden() ? width() - 10 : width() - 18 - kCancelButtonSize.width();
-    lTexto->setGeometry(8, 2, textRight - 8, height() - 7);
-    btnCancelar->setGeometry(width() - 10 - kCancelButtonSize.width(),
-                             (fOriginalHeight - kCancelButtonSize.height()) / 2,
-                             kCancelButtonSize.width(), kCancelButtonSize.height());
-    Gauge1->setGeometry(0, height() - kGaugeHeight, width(), kGaugeHeight);
+    const int buttonWidth = qMax(kCancelButtonSize.width(), btnCancelar->sizeHint().width());
+    const int textRight = btnCancelar->isHidden() ? width() - 10 : width() - 18 - buttonWidth;
+    lTexto->setGeometry(8, 2, textRight - 8, fOriginalHeight - 7);
+    btnCancelar->setGeometry(width() - 10 - buttonWidth,
+                             (fOriginalHeight - kCancelButtonSize.height()) / 2, buttonWidth,
+                             kCancelButtonSize.height());
+    Gauge1->setGeometry(kFrameInset, height() - kFrameInset - kGaugeHeight,
+                        width() - 2 * kFrameInset, kGaugeHeight);
 }
 
 void TekEntornoDlgProcess_::SetGaugeVisible(bool pVisible) {

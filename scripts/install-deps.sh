@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
     build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
     qt6-base-dev qt6-translations-l10n libisal-dev libxlsxwriter-dev zlib1g-dev
-    libgtest-dev libminizip-dev locales xvfb xauth fonts-dejavu-core
+    libgtest-dev libminizip-dev locales xvfb xauth fonts-dejavu-core fonts-liberation2
     binutils xdg-utils libssl-dev openssl
 )
 

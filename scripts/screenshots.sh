@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Starts the real Tabulix under a virtual display, with a sample CSV and remembered
-# choices, and saves screenshots of its three pages, the input dialog and the
-# progress window during a long generation.
+# choices, and saves screenshots of the splash, its three pages, the input dialog, the
+# about box and the progress window during a long generation: once with the DejaVu fonts
+# (FOLDER/dejavu) and once with the Liberation fonts (FOLDER/liberation), the fixed font
+# sets of the tests (tests/fonts), so that a text cut or run out of its window shows.
 #
 #   bash scripts/screenshots.sh [FOLDER]     (default: screenshots/ in the repository)
 set -euo pipefail
@@ -25,9 +27,9 @@ cmake --build build --target tabulix >/dev/null
 
 WORK="$(mktemp -d /tmp/tabulix-shots.XXXXXX)"
 trap 'rm -rf "$WORK"' EXIT
-mkdir -p "$SHOTS" "$WORK/app" "$WORK/home"
+mkdir -p "$SHOTS"
 
-# Two copies of the program, each with the Config.ini beside it that a user would have.
+# The sample CSV and the Config.ini of each copy of the program.
 python3 - "$WORK" <<'PY'
 import random, sys
 work = sys.argv[1]
@@ -57,17 +59,12 @@ if [[ -f bench/data/estadisticas.csv ]]; then
 else
     python3 bench/convert/make_csv.py "$WORK/grande.csv" >/dev/null
 fi
-for copy in small large; do
-    mkdir -p "$WORK/$copy"
-    cp build/tabulix "$WORK/$copy/tabulix"
-    cp "$WORK/Config-$copy.ini" "$WORK/$copy/Config.ini"
-done
 
 cat >"$WORK/session.sh" <<'SESSION'
 set -euo pipefail
 WORK="$1"
 SHOTS="$2"
-export HOME="$WORK/home"
+export HOME="$3"
 openbox >/dev/null 2>&1 &
 sleep 1
 
@@ -76,9 +73,23 @@ shot() { # shot NAME [PAUSE]: the screen, cut to the windows on it
     import -window root png:- | convert - -trim +repage "$SHOTS/$1.png"
     echo "  $SHOTS/$1.png"
 }
-start() { # start COPY: the program of that copy, its main window active
+find_window() { # find_window REGEX: a visible window whose title matches, once one shows
+    # Polled rather than --sync: a window that closes meanwhile (the splash) would end the
+    # search with an X error.
+    local id="" tries=0
+    until id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)" && [[ -n "$id" ]]; do
+        ((++tries < 300)) || { echo "Ninguna ventana $1" >&2; return 1; }
+        sleep 0.1
+    done
+    echo "$id"
+}
+PROGRAMS=()
+launch() { # launch COPY: the program of that copy
     "$WORK/$1/tabulix" >/dev/null 2>&1 &
-    WID="$(xdotool search --sync --onlyvisible --name '^Tabulix ')"
+    PROGRAMS+=($!)
+}
+main_window() { # main_window: the main window active, WID and its geometry known
+    WID="$(find_window '^Tabulix ')"
     xdotool windowactivate --sync "$WID"
     eval "$(xdotool getwindowgeometry --shell "$WID")"
 }
@@ -86,14 +97,18 @@ click() { # click X Y inside the main window
     xdotool mousemove --window "$WID" "$1" "$2" click 1
 }
 progress_shot() { # progress_shot NAME: as soon as the progress window shows
-    xdotool search --sync --onlyvisible --name '^Procesando' >/dev/null
+    find_window '^Procesando' >/dev/null
     shot "$1" 0.2
 }
 # The page tabs, from the left of the window.
 TAB_DATOS="190 198"
 TAB_SUMAS="297 198"
 
-start small
+# The splash, while the program starts (its title is the product's alone).
+launch small
+find_window '^Tabulix$' >/dev/null
+shot 0-splash 0.3
+main_window
 shot 1-configurar-columnas
 click $TAB_DATOS
 shot 2-datos 2
@@ -107,10 +122,20 @@ click 45 279
 shot 4-dialogo-de-entrada
 xdotool key Escape
 sleep 0.5
+# The about box: the menu at the right end of the menu bar, its only item.
+click $((WIDTH - 40)) 10
+sleep 0.5
+xdotool key Down Return
+find_window '^Acerca de' >/dev/null
+shot 7-acerca-de
+xdotool key Escape
+sleep 0.5
 xdotool windowclose "$WID" || true
-sleep 1
+# Gone before the next program starts, so its windows are not taken for the new one's.
+while xdotool search --onlyvisible --name '^Tabulix' >/dev/null 2>&1; do sleep 0.2; done
 
-start large
+launch large
+main_window
 click $TAB_DATOS
 progress_shot 5-cargando-datos
 sleep 8
@@ -118,7 +143,23 @@ sleep 8
 click $((WIDTH - 200)) $((HEIGHT - 32))
 progress_shot 6-generando-excel
 sleep 15
+# The programs end with the session.
+kill "${PROGRAMS[@]}" 2>/dev/null || true
+wait "${PROGRAMS[@]}" 2>/dev/null || true
 SESSION
 
-echo "Capturas en $SHOTS:"
-xvfb-run -a -s "-screen 0 1024x768x24" bash "$WORK/session.sh" "$WORK" "$SHOTS"
+for fonts in dejavu liberation; do
+    # Each font set starts afresh: two copies of the program, each with the Config.ini beside
+    # it that a user would have, and a user who has not yet moved or sized a window.
+    for copy in small large; do
+        rm -rf "${WORK:?}/$copy"
+        mkdir -p "$WORK/$copy"
+        cp build/tabulix "$WORK/$copy/tabulix"
+        cp "$WORK/Config-$copy.ini" "$WORK/$copy/Config.ini"
+    done
+    rm -rf "$WORK/home"
+    mkdir -p "$SHOTS/$fonts" "$WORK/home"
+    echo "Capturas con las fuentes $fonts en $SHOTS/$fonts:"
+    FONTCONFIG_FILE="$ROOT/build/fonts/$fonts.conf" xvfb-run -a -s "-screen 0 1024x768x24" \
+        bash "$WORK/session.sh" "$WORK" "$SHOTS/$fonts" "$WORK/home"
+done

@@ -120,7 +120,9 @@ TEST_F(ProcessWindowTest, TheGaugeMakesTheWindowTallerAndHidingItGivesTheHeightB
     window->SetGaugeVisible(true);
     EXPECT_EQ(window->height(), 73);
     EXPECT_FALSE(window->Gauge1->isHidden());
-    EXPECT_EQ(window->Gauge1->geometry(), QRect(0, 61, 465, 12));
+    // Under the text, inside the frame (two pixels, one in from the edges).
+    EXPECT_EQ(window->Gauge1->geometry(), QRect(3, 58, 459, 12));
+    EXPECT_LE(window->lTexto->geometry().bottom(), window->Gauge1->geometry().top());
     window->SetGaugeVisible(false);
     EXPECT_EQ(window->height(), 61);
     EXPECT_TRUE(window->Gauge1->isHidden());

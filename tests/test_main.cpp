@@ -1,13 +1,20 @@
 #include "platform/ApplicationGui.h"
 
+#include <QFont>
 #include <gtest/gtest.h>
 
 // Widget tests need the program's application object; offscreen so the suite runs without a
-// display.
+// display. TABULIX_TEST_FONT names the windows' default font family (ctest sets it together with
+// the fixed font set of tests/fonts), so a window's test is about a known font.
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                     : qgetenv("QT_QPA_PLATFORM"));
     tabulix::platform::TApplication app(argc, argv);
+    if (const QString family = qEnvironmentVariable("TABULIX_TEST_FONT"); !family.isEmpty()) {
+        QFont font = QApplication::font();
+        font.setFamilies({family});
+        QApplication::setFont(font);
+    }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

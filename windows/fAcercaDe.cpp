@@ -2,6 +2,7 @@
 
 #include "environment/ekEntornoClass.h"
 #include "environment/ekMaker.h"
+#include "windows/FitText.h"
 #include "windows/LinkLabel.h"
 #include "windows/fSplash.h"
 
@@ -14,6 +15,12 @@ namespace tabulix {
 namespace {
 
 QPointer<TAcercaDe> AcercaDe;
+
+constexpr int kWidth = 510;
+// Where the links and the telephone stand, and the room kept free before the box's edge and
+// between the columns.
+constexpr int kRightColumn = 290;
+constexpr int kGap = 8;
 
 QFont pixelFont(const QString& family, int pixels) {
     QFont font(family);
@@ -39,7 +46,7 @@ TAcercaDe::TAcercaDe(const tSoftware& software, QWidget* owner)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Acerca de ... "));
     setFont(pixelFont(QStringLiteral("Arial"), 11));
-    setFixedSize(510, 415);
+    setFixedSize(kWidth, 415);
 
     panSplash = new QFrame(this);
     panSplash->setGeometry(0, 0, 510, 279);
@@ -54,27 +61,29 @@ TAcercaDe::TAcercaDe(const tSoftware& software, QWidget* owner)
     fSplash->setPalette(splashPalette);
     splashLayout->addWidget(fSplash);
 
+    // The box's size is fixed: a wider font gives the product line a third line, moving the
+    // copyright down, and makes the texts of the right column smaller rather than cut them.
     Label6 = new QLabel(TMaker::ProductLine, this);
-    Label6->setGeometry(24, 305, 240, 33);
     Label6->setWordWrap(true);
-    Label5 = new QLabel(TMaker::Copyright, this);
-    Label5->move(24, 344);
-    Label5->adjustSize();
+    Label6->setGeometry(24, 305, 240, qMax(33, Label6->heightForWidth(240)));
+    Label5 = new QLabel(this);
+    Label5->move(24, qMax(344, Label6->geometry().bottom() + 7));
+    FitSideBySide({{Label5, TMaker::Copyright, 11}}, kRightColumn - kGap - Label5->x());
 
     const QFont linkFont = pixelFont(QStringLiteral("MS Sans Serif"), 11);
     Label7 = new TLinkLabel(TMaker::Mail, this);
-    Label7->move(291, 310);
+    Label7->move(kRightColumn + 1, 310);
     Label8 = new TLinkLabel(TMaker::WebAddress, this);
-    Label8->move(291, 326);
+    Label8->move(kRightColumn + 1, 326);
     for (TLinkLabel* link : {Label7, Label8}) {
         QFont font = linkFont;
         font.setUnderline(true);
         link->setFont(font);
-        link->adjustSize();
+        FitSideBySide({{link, link->text(), 11}}, kWidth - kGap - link->x());
     }
-    Label9 = new QLabel(TMaker::Phone, this);
-    Label9->move(290, 354);
-    Label9->adjustSize();
+    Label9 = new QLabel(this);
+    Label9->move(kRightColumn, 354);
+    FitSideBySide({{Label9, TMaker::Phone, 11}}, kWidth - kGap - Label9->x());
 
     btnCerrar = new QPushButton(QStringLiteral("Cerrar"), this);
     btnCerrar->setGeometry(417, 384, 80, 24);

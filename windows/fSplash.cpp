@@ -3,6 +3,7 @@
 #include "environment/ekEntornoClass.h"
 #include "environment/ekMaker.h"
 #include "platform/PicturesGui.h"
+#include "windows/FitText.h"
 #include "windows/ProductArt.h"
 
 #include <QEventLoop>
@@ -12,6 +13,10 @@
 
 namespace tabulix {
 namespace {
+
+const QString kMakerText = QStringLiteral("Power by Morvasen Software | ");
+// Room kept free at both ends of the maker line.
+constexpr int kMakerLineMargin = 4;
 
 QLabel* makeLabel(QWidget* parent, QRect geometry, int pixels, const QColor& colour) {
     auto* label = new QLabel(parent);
@@ -39,6 +44,7 @@ TSplash::TSplash(const tSoftware& software, QWidget* parent) : TForm(parent), fS
     resize(516, 276);
 
     Panel1 = new QFrame(this);
+    Panel1->setGeometry(rect());
     Panel1->setAutoFillBackground(true);
     QPalette panelPalette = Panel1->palette();
     panelPalette.setColor(QPalette::Window, QColor(0, 128, 192));
@@ -57,11 +63,9 @@ TSplash::TSplash(const tSoftware& software, QWidget* parent) : TForm(parent), fS
     Label3->setPalette(bandPalette);
 
     Label2 = makeLabel(Panel1, QRect(51, 255, 200, 15), 13, grey);
-    Label2->setText(QStringLiteral("Power by Morvasen Software | "));
     Label1 = makeLabel(Panel1, QRect(246, 254, 0, 15), 13, grey);
-    Label1->setText(TMaker::WebAddress + QStringLiteral(" | "));
     lVersion = makeLabel(Panel1, QRect(364, 256, 114, 13), 11, grey);
-    lVersion->setText(QStringLiteral("Versión 1.0"));
+    PlaceMakerLine();
 
     cxImage1 = new QLabel(Panel1);
     cxImage1->setGeometry(364, 48, 48, 48);
@@ -87,7 +91,7 @@ QString TSplash::TitleText() const {
 }
 
 void TSplash::FormShow() {
-    lVersion->setText(QStringLiteral("Versión ") + fSoftware.VerFull);
+    fVersionText = QStringLiteral("Versión ") + fSoftware.VerFull;
     Label3->setText(fSoftware.Title);
     // Borderless, so the title is not seen; screen readers announce the window by it.
     setWindowTitle(fSoftware.Title);
@@ -95,16 +99,16 @@ void TSplash::FormShow() {
 }
 
 // The maker line, web address and version follow one another, centred, so that a
-// longer address or version never runs into the next label.
+// longer address or version never runs into the next label; a wide font makes the three
+// smaller rather than let them run out of the window, whose size is fixed.
 void TSplash::PlaceMakerLine() {
-    QLabel* const row[] = {Label2, Label1, lVersion};
-    int total = 0;
-    for (QLabel* label : row) {
-        label->adjustSize();
-        total += label->width();
-    }
-    int x = qMax(0, (Panel1->width() - total) / 2);
-    for (QLabel* label : row) {
+    const int room = Panel1->width() - 2 * kMakerLineMargin;
+    const int total = FitSideBySide({{Label2, kMakerText, 13},
+                                     {Label1, TMaker::WebAddress + QStringLiteral(" | "), 13},
+                                     {lVersion, fVersionText, 11}},
+                                    room);
+    int x = qMax(kMakerLineMargin, (Panel1->width() - total) / 2);
+    for (QLabel* label : {Label2, Label1, lVersion}) {
         label->move(x, label->y());
         x += label->width();
     }

@@ -49,6 +49,7 @@ private:
     QLabel* Label3;
     QLabel* Image1;
     QLabel* cxImage1;
+    QString fVersionText = QStringLiteral("Versión 1.0");
     int fPauseMs = 2000;
     bool fPaused = false;
     bool fPictureFills = false;
