@@ -418,8 +418,9 @@ TEST_F(IniFileTest, APipeADeviceOrAHugeFileIsNeitherReadNorReplaced) {
         EXPECT_EQ(after.symLinkTarget(), before.symLinkTarget());
         struct stat status {};
         ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &status), 0);
-        if (QByteArray(c.name) == "named_pipe")
+        if (QByteArray(c.name) == "named_pipe") {
             EXPECT_TRUE(S_ISFIFO(status.st_mode));
+        }
         if (QByteArray(c.name) == "over_4_MiB") {
             EXPECT_EQ(status.st_size, kHuge);
             EXPECT_TRUE(FileBytes(file)->startsWith(content));
