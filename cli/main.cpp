@@ -57,9 +57,12 @@ platform::TIniFile OpenConfig(const cli::CommandLine& command) {
     if (command.configPath && QFileInfo(configPath).isDir())
         throw Error(
             QStringLiteral("«%1» es una carpeta, no un fichero de configuración.").arg(configPath));
-    if (command.configPath && !QFileInfo(configPath).isFile())
+    if (command.configPath && !QFileInfo::exists(configPath))
         throw Error(QStringLiteral("No existe el fichero de configuración «%1».").arg(configPath));
-    return platform::TIniFile(configPath);
+    platform::TIniFile config(configPath);
+    // A pipe, a device or a huge file is refused before anything reads it.
+    config.CheckUsable();
+    return config;
 }
 
 // The header's columns, one a line: position, whether the conversion would take

@@ -127,7 +127,10 @@ QString ConversionSettings::ReadSeparator() const {
 }
 
 QString ConversionSettings::ReadCsvPath() const {
-    const QString path = ReadPath().trimmed();
+    return FromConfigFolder(ReadPath().trimmed());
+}
+
+QString ConversionSettings::FromConfigFolder(const QString& path) const {
     if (path.isEmpty() || QDir::isAbsolutePath(path))
         return path;
     return QDir::cleanPath(QFileInfo(fConfig.fileName()).absoluteDir().filePath(path));

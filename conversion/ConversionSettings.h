@@ -22,6 +22,9 @@ public:
     // The CSV file to open: "Ruta" without blanks around it, a relative path taken
     // from Config.ini's folder (not from the current folder, which may be anything).
     QString ReadCsvPath() const;
+    // A path as the file box or "Ruta" holds it, taken from Config.ini's folder when
+    // it is relative; an absolute or empty one comes back unchanged (blanks kept).
+    QString FromConfigFolder(const QString& path) const;
     // "SeparadorDecimal": "auto" (the default) finds each column's mark, falling
     // back to the user's locale; "," or "." forces one for every column. Throws
     // tabulix::Error naming the key for any other value.

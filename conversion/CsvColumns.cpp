@@ -1,7 +1,9 @@
 #include "conversion/CsvColumns.h"
 
 #include "conversion/CsvRecords.h"
+#include "platform/FileChecks.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace tabulix {
@@ -12,6 +14,17 @@ bool FileNotFound(const QString& fileBoxText) {
 
 QString CsvFileName(const QString& fileBoxText) {
     return fileBoxText.trimmed();
+}
+
+QString NotACsvFileMessage(const QString& path) {
+    if (QFileInfo(path).isDir())
+        return {};
+    const QString kind = platform::NonRegularPathText(path);
+    if (kind.isEmpty())
+        return {};
+    return QStringLiteral("«%1» no es un fichero normal (%2): el fichero CSV tiene que ser un "
+                          "fichero de texto guardado en el disco.")
+        .arg(QDir::toNativeSeparators(path), kind);
 }
 
 QStringList ReadCsvHeader(const QString& path, char32_t separator) {

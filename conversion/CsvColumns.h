@@ -15,6 +15,10 @@ namespace tabulix {
 bool FileNotFound(const QString& fileBoxText);
 // The path used for opening: the file box's text without blanks around it.
 QString CsvFileName(const QString& fileBoxText);
+// The Spanish message for a path that names something other than a regular file
+// or a folder (a device, a named pipe, a socket), which is never read as a CSV
+// file; empty otherwise.
+QString NotACsvFileMessage(const QString& path);
 
 // The column names of a CSV file: its first line split with the separator,
 // exactly as split (blanks, duplicates and empty names kept). An empty file has

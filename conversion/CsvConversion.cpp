@@ -9,6 +9,7 @@
 #include "conversion/SumColumns.h"
 #include "conversion/WorkbookWriter.h"
 #include "platform/Error.h"
+#include "platform/FileChecks.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,6 +35,8 @@ QString ChosenCsvPath(const ConversionJob& job, const ConversionSettings& settin
         throw Error(QStringLiteral("No se ha indicado el fichero CSV que convertir."));
     if (QFileInfo(path).isDir())
         throw Error(QStringLiteral("«%1» es una carpeta, no un fichero CSV.").arg(path));
+    if (const QString message = NotACsvFileMessage(path); !message.isEmpty())
+        throw Error(message);
     if (FileNotFound(path))
         throw Error(QStringLiteral("No existe el fichero CSV «%1».").arg(path));
     return path;
@@ -120,6 +123,11 @@ QString ChosenOutputPath(const ConversionJob& job, const QString& csvPath) {
     if (IsTheCsvFile(output, csvPath))
         throw Error(QStringLiteral("El libro de Excel no puede sustituir al fichero CSV «%1».")
                         .arg(csvPath));
+    // The user protected it; replacing it by a rename would go round that.
+    if (platform::IsReadOnlyFile(output))
+        throw Error(QStringLiteral("«%1» es de solo lectura: no se sustituye. Quítele la "
+                                   "protección o elija otro nombre con -o.")
+                        .arg(output));
     return output;
 }
 

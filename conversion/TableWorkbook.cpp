@@ -3,6 +3,7 @@
 #include "conversion/RowSources.h"
 #include "conversion/SumColumns.h"
 #include "platform/Error.h"
+#include "platform/FileChecks.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -36,7 +37,8 @@ bool CanTakeName(const QDir& folder, const QString& name) {
     const QFileInfo existing(folder.filePath(name));
     if (!existing.exists() && !existing.isSymLink())
         return true;
-    return existing.isFile() && existing.isWritable() && !IsOpenInOfficeProgram(folder, name);
+    return existing.isFile() && !platform::IsReadOnlyFile(existing.filePath()) &&
+           !IsOpenInOfficeProgram(folder, name);
 }
 
 } // namespace

@@ -341,7 +341,8 @@ void TMain::ConnectEvents() {
 
 void TMain::FormCreate() {
     cxPageControl1->setCurrentWidget(tabConfiguracion);
-    fColumnas = QStringList();
+    // No list until one is read: closing without one keeps the remembered ticks.
+    fColumnas.reset();
     btnExcel->setEnabled(false);
     btnSumatoriosEliminar->setEnabled(false);
     liSumatoriosColumnas->hide();
@@ -361,7 +362,7 @@ void TMain::PrepareWindow() {
     setKeyPreview(false);
     try {
         LoadConversionSettings();
-        if (!FileNotFound(edFichero->text()))
+        if (!FileNotFound(FileBoxPath()))
             LoadColumns();
         EnableDataTab();
     } catch (...) {
@@ -394,7 +395,10 @@ bool TMain::SaveConversionSettings() {
     try {
         fSettings.WritePath(edFichero->text());
         fSettings.WriteSeparator(edSeparador->currentText());
-        fSettings.WriteTicks(fColumnas.value_or(QStringList()), edColumnas->ticks());
+        // A file that could not be read now (deleted, on a drive not plugged in, empty
+        // while another program rewrites it) must not cost the ticks remembered for it.
+        if (fColumnas && !fColumnas->isEmpty())
+            fSettings.WriteTicks(*fColumnas, edColumnas->ticks());
         return true;
     } catch (const Error& error) {
         ShowError(error.message());
@@ -421,16 +425,24 @@ char32_t TMain::Separator() const {
     return CsvSeparatorFromText(edSeparador->currentText());
 }
 
+QString TMain::FileBoxPath() const {
+    return fSettings.FromConfigFolder(edFichero->text());
+}
+
 void TMain::LoadColumns() {
     const bool hadTicks = edColumnas->anyTicked();
     edColumnas->setCaptions({});
     fColumnas.reset();
     if (hadTicks)
         edColumnasEditValueChanged();
-    if (FileNotFound(edFichero->text()))
+    if (FileNotFound(FileBoxPath())) {
+        // Silent for a name being typed or a file gone; a device or a pipe is told.
+        if (const QString message = NotACsvFileMessage(CsvFileName(FileBoxPath()));
+            !message.isEmpty())
+            throw Error(message);
         return;
-    const ColumnList columns =
-        ReadColumnList(CsvFileName(edFichero->text()), Separator(), fSettings);
+    }
+    const ColumnList columns = ReadColumnList(CsvFileName(FileBoxPath()), Separator(), fSettings);
     fColumnas = columns.captions;
     edColumnas->setCaptions(columns.captions);
     edColumnas->setTicks(columns.ticks);
@@ -449,8 +461,10 @@ bool TMain::EnableDataTab() {
 void TMain::edFicheroPropertiesButtonClick() {
     const QString startFolder = edFichero->text().isEmpty()
                                     ? Software.Directory
-                                    : QFileInfo(CsvFileName(edFichero->text())).path();
+                                    : QFileInfo(CsvFileName(FileBoxPath())).path();
     const QString chosen = fServices.chooseCsvFile(this, startFolder);
+    if (const QString message = NotACsvFileMessage(chosen); !message.isEmpty())
+        throw Error(message);
     if (chosen.isEmpty() || FileNotFound(chosen))
         return;
     const QString path = QFileInfo(chosen).absoluteFilePath();
@@ -514,7 +528,7 @@ void TMain::BuildDataTable() {
 }
 
 void TMain::LoadData() {
-    const QString path = CsvFileName(edFichero->text());
+    const QString path = CsvFileName(FileBoxPath());
     const QList<bool> ticks = edColumnas->ticks();
     const char32_t separator = Separator();
     const DecimalMarkRule marks = fSettings.ReadDecimalMarkRule();
@@ -617,7 +631,7 @@ void TMain::GenerateWorkbook() {
     if (!fDatos.isOpen())
         return;
     const QString output =
-        GeneratedWorkbookPath(fServices.workbookFolder, CsvFileName(edFichero->text()));
+        GeneratedWorkbookPath(fServices.workbookFolder, CsvFileName(FileBoxPath()));
     WorkbookReport report;
     platform::BackgroundJob job([&, order = view->rowOrder(), columns = view->visibleColumns()](
                                     const platform::JobControl& control) {

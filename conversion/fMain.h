@@ -136,11 +136,15 @@ private:
     void ShowWarnings(const DataWarnings& warnings);
     QString SelectedSum() const;
     char32_t Separator() const;
+    // The file box's path, a relative one taken from Config.ini's folder as the
+    // converter takes "Ruta"; the text itself stays as typed.
+    QString FileBoxPath() const;
 
     TMainServices fServices;
     ConversionSettings fSettings;
     SumsEditor fSums;
-    // The header's column names; absent while no file is read.
+    // The header's column names; absent while no file is read. Only a list read from
+    // the file replaces the remembered ticks on closing.
     std::optional<QStringList> fColumnas;
     DataTable fDatos;
     QString fSeparatorAccepted = QStringLiteral(",");

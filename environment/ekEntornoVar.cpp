@@ -27,6 +27,9 @@ void InitEntorno(const QString& executablePath) {
 
     Software.DirConfig = Software.Directory + QStringLiteral("Config.ini");
     Software.Config = std::make_unique<platform::TIniFile>(Software.DirConfig);
+    // A Config.ini that cannot be used (a pipe, a device, a huge file) ends the start
+    // with its reason: going on would show defaults and lose what it may hold.
+    Software.Config->CheckUsable();
 
     Software.DirLocal =
         AddBackslash(GetSpecialFolder(platform::sfProfile)) + QStringLiteral("Morvasen/");

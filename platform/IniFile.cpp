@@ -1,17 +1,23 @@
 #include "platform/IniFile.h"
 
 #include "platform/Error.h"
+#include "platform/FileChecks.h"
 #include "platform/IniDocument.h"
+#include "platform/PendingFile.h"
+#include "platform/SpanishText.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QHash>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <ctime>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -29,20 +35,218 @@ namespace {
 constexpr qsizetype kMaxValueLength = 2047;
 // Another writer holds the lock only for one read-modify-write of a small file.
 constexpr int kLockTimeoutMs = 10000;
+// Far more than any settings file needs; a bigger one is something else, and reading
+// it whole would take minutes and gigabytes.
+constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
+// Parsed files kept at once; a program uses two or three.
+constexpr qsizetype kMaxCachedFiles = 16;
+// File times are coarse (a few milliseconds, two seconds on some disks): a file
+// changed this shortly before it was read may change again with the same time
+// and size, so such a parse is not kept.
+constexpr time_t kCoarseTimeSeconds = 2;
 
-Error WriteError(const QString& fileName, const QString& reason) {
-    return Error(
-        QStringLiteral("No se puede escribir el fichero de configuración «%1»: %2")
-            .arg(QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()), reason));
+QString NativeAbsolute(const QString& fileName) {
+    return QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
 }
 
-// Reads have no error of their own: a file that is missing or cannot be read
-// reads as empty, so every key gives its default.
-IniDocument LoadForReading(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return IniDocument();
-    return IniDocument::Parse(file.readAll());
+Error WriteError(const QString& fileName, const QString& reason) {
+    return Error(QStringLiteral("No se puede escribir el fichero de configuración «%1»: %2")
+                     .arg(NativeAbsolute(fileName), reason));
+}
+
+QString TooBigText(qint64 bytes) {
+    return QStringLiteral("ocupa %1 bytes, y un fichero de configuración no puede pasar de %2")
+        .arg(GroupedNumber(bytes), GroupedNumber(kMaxFileBytes));
+}
+
+// What makes a file of this name the same file with the same content as when it
+// was parsed: the file itself (device and inode) and its size and modification time.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+
+    explicit FileIdentity(const struct stat& status)
+        : device(status.st_dev), inode(status.st_ino), size(status.st_size),
+          modified(status.st_mtim) {}
+    bool operator==(const FileIdentity& other) const {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+struct CachedFile {
+    FileIdentity identity;
+    std::shared_ptr<const IniDocument> document;
+};
+
+// Whether a file last modified at modified and read from readStart on can be taken
+// for unchanged for as long as its identity stays the same.
+bool SettledBefore(const timespec& modified, const timespec& readStart) {
+    return modified.tv_sec + kCoarseTimeSeconds < readStart.tv_sec;
+}
+
+// Every file parsed in this process by name, so that reading one key after another
+// parses the file once however many objects read it. Reads come from worker threads
+// too (the sums while a workbook is written). A write drops its file's entry: the
+// file it leaves is brand new, too new to be kept, and is parsed on the next read.
+class ParsedFiles {
+public:
+    std::shared_ptr<const IniDocument> find(const QString& fileName, const FileIdentity& identity) {
+        const std::lock_guard lock(fMutex);
+        const auto found = fFiles.constFind(fileName);
+        if (found == fFiles.cend() || !(found->identity == identity))
+            return nullptr;
+        return found->document;
+    }
+    void store(const QString& fileName, const FileIdentity& identity,
+               std::shared_ptr<const IniDocument> document) {
+        const std::lock_guard lock(fMutex);
+        if (fFiles.size() >= kMaxCachedFiles && !fFiles.contains(fileName))
+            fFiles.clear();
+        fFiles.insert(fileName, CachedFile{identity, std::move(document)});
+    }
+    void drop(const QString& fileName) {
+        const std::lock_guard lock(fMutex);
+        fFiles.remove(fileName);
+    }
+
+private:
+    std::mutex fMutex;
+    QHash<QString, CachedFile> fFiles;
+};
+
+ParsedFiles& Parsed() {
+    static ParsedFiles files;
+    return files;
+}
+
+// A descriptor closed when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fFd(fd) {}
+    ~Descriptor() {
+        if (fFd >= 0)
+            ::close(fFd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fFd; }
+
+private:
+    int fFd;
+};
+
+std::shared_ptr<const IniDocument> EmptyDocument() {
+    static const auto empty = std::make_shared<const IniDocument>();
+    return empty;
+}
+
+// Why a file is refused by what stat() tells of it (empty when it is not): no
+// regular file, or too big to be a settings file.
+QString RefusalOf(const struct stat& status) {
+    if (!S_ISREG(status.st_mode))
+        return QStringLiteral("no es un fichero normal (%1)")
+            .arg(NonRegularKindText(status.st_mode));
+    if (status.st_size > kMaxFileBytes)
+        return TooBigText(status.st_size);
+    return {};
+}
+
+QString RefusalOf(const QString& fileName) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(fileName).constData(), &status) != 0)
+        return {};
+    return RefusalOf(status);
+}
+
+// The file as it is now: parsed, or why it cannot be used.
+struct LoadedFile {
+    bool exists = false;
+    QString problem; // empty when the file is missing or usable
+    std::shared_ptr<const IniDocument> document = EmptyDocument();
+};
+
+// Reads the whole file, which must stay within kMaxFileBytes; false with the
+// problem told otherwise.
+bool ReadWhole(int fd, qint64 expected, QByteArray& bytes, QString& problem) {
+    bytes.reserve(expected);
+    char block[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            problem = QStringLiteral("no se puede leer: %1").arg(SystemErrorText(errno));
+            return false;
+        }
+        if (got == 0)
+            return true;
+        if (bytes.size() + got > kMaxFileBytes) { // it grew while being read
+            problem = TooBigText(bytes.size() + got);
+            return false;
+        }
+        bytes.append(block, got);
+    }
+}
+
+// Opens without waiting (a named pipe would block the open until a writer came) and
+// reads only a regular file of a sensible size; every other file is refused unread.
+// parseAgain: read the file even when an equal one is cached (a write must not build
+// on a stale copy, however unlikely).
+LoadedFile LoadFile(const QString& fileName, bool parseAgain) {
+    LoadedFile loaded;
+    // A device is not even opened: opening some has effects of its own.
+    loaded.problem = RefusalOf(fileName);
+    if (!loaded.problem.isEmpty()) {
+        loaded.exists = true;
+        return loaded;
+    }
+    const Descriptor fd(
+        ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0) {
+        if (errno != ENOENT)
+            loaded.problem = QStringLiteral("no se puede abrir: %1").arg(SystemErrorText(errno));
+        return loaded;
+    }
+    loaded.exists = true;
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0) {
+        loaded.problem = QStringLiteral("no se puede abrir: %1").arg(SystemErrorText(errno));
+        return loaded;
+    }
+    // Again on what was opened: the name may stand for another file by now.
+    loaded.problem = RefusalOf(status);
+    if (!loaded.problem.isEmpty())
+        return loaded;
+    const FileIdentity identity(status);
+    if (!parseAgain) {
+        if (auto cached = Parsed().find(fileName, identity)) {
+            loaded.document = std::move(cached);
+            return loaded;
+        }
+    }
+    timespec readStart{};
+    ::clock_gettime(CLOCK_REALTIME, &readStart);
+    QByteArray bytes;
+    if (!ReadWhole(fd.get(), status.st_size, bytes, loaded.problem))
+        return loaded;
+    auto document = std::make_shared<const IniDocument>(IniDocument::Parse(bytes));
+    // Looked at again: a file written meanwhile in place must not be kept as this.
+    struct stat after {};
+    if (::fstat(fd.get(), &after) == 0 && FileIdentity(after) == identity &&
+        SettledBefore(identity.modified, readStart))
+        Parsed().store(fileName, identity, document);
+    loaded.document = std::move(document);
+    return loaded;
+}
+
+// Reads have no error of their own: a file that is missing, cannot be read or is
+// refused reads as empty, so every key gives its default (CheckUsable tells why).
+std::shared_ptr<const IniDocument> LoadForReading(const QString& fileName) {
+    return LoadFile(fileName, false).document;
 }
 
 QString CutValue(const QString& value) {
@@ -75,7 +279,8 @@ public:
             const int fd = ::open(fPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
             if (fd < 0)
                 throw WriteError(fileName,
-                                 QStringLiteral("no se puede crear su fichero de bloqueo"));
+                                 QStringLiteral("no se puede crear su fichero de bloqueo: %1")
+                                     .arg(SystemErrorText(errno)));
             const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
             const int error = locked ? 0 : errno;
             if (locked && IsSameFile(fd, fPath)) {
@@ -84,7 +289,8 @@ public:
             }
             ::close(fd);
             if (!locked && error != EWOULDBLOCK && error != EINTR)
-                throw WriteError(fileName, QStringLiteral("no se puede bloquear para escribir"));
+                throw WriteError(fileName, QStringLiteral("no se puede bloquear para escribir: %1")
+                                               .arg(SystemErrorText(error)));
             if (deadline.hasExpired())
                 throw WriteError(fileName, QStringLiteral("otro proceso lo está modificando"));
             // Short pauses: a holder keeps the lock only for one write of a small file.
@@ -104,9 +310,46 @@ private:
     int fFd = -1;
 };
 
+// The file a write replaces: the name itself or, when it is a symbolic link, the
+// file it leads to, so that the link stays a link.
+QString WriteTarget(const QString& fileName) {
+    QFileInfo target(fileName);
+    for (int depth = 0; depth < 40 && target.isSymLink(); ++depth)
+        target.setFile(target.symLinkTarget());
+    return target.isSymLink() ? fileName : target.absoluteFilePath();
+}
+
+// Refusals the user can act on, told with their reason before anything is locked or
+// created: a file or folder that is read-only (or immutable) or on a read-only disk.
+void RequireWritable(const QString& fileName, const QString& target, bool exists) {
+    if (exists && ::access(QFile::encodeName(target).constData(), W_OK) != 0)
+        throw WriteError(fileName, SystemErrorText(errno));
+    const QString folder = QFileInfo(target).absolutePath();
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        throw WriteError(fileName,
+                         QStringLiteral("no se puede escribir en su carpeta «%1»: %2")
+                             .arg(QDir::toNativeSeparators(folder), SystemErrorText(errno)));
+}
+
+void WriteAll(const QString& fileName, int fd, const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            throw WriteError(fileName, SystemErrorText(written < 0 ? errno : ENOSPC));
+        data += written;
+        left -= written;
+    }
+}
+
 // One locked read-modify-write. edit changes the document and says whether it
 // changed anything; nothing is written when it did not. The new content replaces
 // the file in one rename, so a reader or a crash never meets a half-written file.
+// A file that reading refuses (no regular file, too big, unreadable) is never
+// replaced: the user's data may be in it.
 template <typename Edit> void ModifyFile(const QString& fileName, Edit edit) {
     const QFileInfo info(fileName);
     if (!info.absoluteDir().exists())
@@ -114,40 +357,41 @@ template <typename Edit> void ModifyFile(const QString& fileName, Edit edit) {
                                        .arg(QDir::toNativeSeparators(info.absolutePath())));
     if (info.isDir())
         throw WriteError(fileName, QStringLiteral("en su lugar hay una carpeta"));
+    // The file's own refusal first: it is the reason, whatever else may be wrong too.
+    if (const QString refusal = RefusalOf(fileName); !refusal.isEmpty())
+        throw WriteError(fileName, refusal);
+    const QString target = WriteTarget(fileName);
+    RequireWritable(fileName, target, QFileInfo::exists(target));
 
     const WriteLock lock(fileName);
 
-    // Looked at only now: another writer may have created or replaced the file
-    // while this one waited for the lock.
-    QByteArray before;
-    QFile current(fileName);
-    const bool existed = current.exists();
-    QFileDevice::Permissions permissions;
-    if (existed) {
-        // Writing without the current content would lose every other entry.
-        if (!current.open(QIODevice::ReadOnly))
-            throw WriteError(fileName, QStringLiteral("no se puede leer su contenido actual"));
-        before = current.readAll();
-        permissions = current.permissions();
-        current.close();
-    }
-
-    IniDocument document = IniDocument::Parse(before);
+    // Read only now and never from the cache: another writer may have created or
+    // replaced the file while this one waited for the lock.
+    const LoadedFile current = LoadFile(fileName, true);
+    if (!current.problem.isEmpty())
+        throw WriteError(fileName, current.problem);
+    const QByteArray before = current.document->toBytes();
+    IniDocument document = *current.document;
     if (!edit(document))
         return;
-    const QByteArray after = document.toBytes();
-    if (existed && after == before)
+    QByteArray after = document.toBytes();
+    if (current.exists && after == before)
         return;
+    if (after.size() > kMaxFileBytes)
+        throw WriteError(
+            fileName,
+            QStringLiteral("quedaría demasiado grande: %1").arg(TooBigText(after.size())));
 
-    QSaveFile save(fileName);
-    if (!save.open(QIODevice::WriteOnly))
-        throw WriteError(fileName,
-                         QStringLiteral("no se puede crear un fichero temporal en su carpeta"));
-    if (save.write(after) != after.size() || !save.commit())
-        throw WriteError(fileName, QStringLiteral("no se ha podido completar la escritura"));
+    struct stat old {};
+    const bool keepMode =
+        current.exists && ::stat(QFile::encodeName(target).constData(), &old) == 0;
+    PendingFile pending(target);
+    WriteAll(fileName, pending.descriptor(), after);
     // The replacement is a new file; it keeps the permissions the user gave the old one.
-    if (existed && QFile::permissions(fileName) != permissions)
-        QFile::setPermissions(fileName, permissions);
+    if (keepMode)
+        ::fchmod(pending.descriptor(), old.st_mode & 07777);
+    pending.commit();
+    Parsed().drop(fileName);
 }
 
 void RequireStorableKey(const QString& fileName, const QString& key) {
@@ -174,20 +418,27 @@ bool TIniFile::IsStorableKey(const QString& key) {
     return !(clean.startsWith(u';') || clean.startsWith(u'#') || clean.startsWith(u'['));
 }
 
+void TIniFile::CheckUsable() const {
+    const LoadedFile loaded = LoadFile(fFileName, false);
+    if (!loaded.problem.isEmpty())
+        throw Error(QStringLiteral("No se puede usar el fichero de configuración «%1»: %2.")
+                        .arg(NativeAbsolute(fFileName), loaded.problem));
+}
+
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const {
-    const std::optional<QString> value = LoadForReading(fFileName).value(section, key);
+    const std::optional<QString> value = LoadForReading(fFileName)->value(section, key);
     return CutValue(value.value_or(def));
 }
 
 QStringList TIniFile::ReadSection(const QString& section) const {
     QStringList keys;
-    for (const Entry& entry : LoadForReading(fFileName).entries(section))
+    for (const Entry& entry : LoadForReading(fFileName)->entries(section))
         keys.append(entry.first);
     return keys;
 }
 
 QList<TIniFile::Entry> TIniFile::ReadSectionValues(const QString& section) const {
-    QList<Entry> entries = LoadForReading(fFileName).entries(section);
+    QList<Entry> entries = LoadForReading(fFileName)->entries(section);
     for (Entry& entry : entries)
         entry.second = CutValue(entry.second);
     return entries;

@@ -10,9 +10,14 @@ namespace tabulix::platform {
 // An INI file accessor in the manner of the Windows private-profile functions:
 // sections and keys are compared without letter case, blanks around a value are
 // dropped on reading, at most 2047 characters of a value are returned, and a
-// missing file, section or key reads as the default. There is no cache: every call
-// reads the file, so two windows or two processes see each other's writes.
-// Every write is atomic (a temporary file in the same folder, then a rename) under
+// missing file, section or key reads as the default. Every call looks at the file,
+// so two windows or two processes see each other's writes; the file is parsed again
+// only when it has changed (another file, size or modification time), once for all
+// the objects of the process.
+// Only a regular file of at most 4 MiB is ever read or replaced: the file is opened
+// without waiting, so a named pipe cannot hold the program up, and a device, a pipe
+// or a bigger file reads as empty and refuses every write (CheckUsable says why).
+// Every write is atomic (a new file in the same folder, then a rename) under
 // an advisory lock on "<file>.lock", a file that exists only while a write runs (or
 // after a writer died, which then holds it no more). A write keeps what it does not
 // touch: other sections and keys, comments, blank lines and their order. The file
@@ -26,6 +31,11 @@ public:
     explicit TIniFile(QString fileName);
     const QString& fileName() const { return fFileName; }
 
+    // Throws tabulix::Error with a Spanish message naming the file when it exists
+    // but cannot be used: no regular file, more than 4 MiB, or unreadable. A missing
+    // file is fine (it reads as empty).
+    void CheckUsable() const;
+
     QString ReadString(const QString& section, const QString& key, const QString& def) const;
     // The key names of a section in file order (empty for a missing section).
     QStringList ReadSection(const QString& section) const;
@@ -33,8 +43,8 @@ public:
     QList<Entry> ReadSectionValues(const QString& section) const;
 
     // Writes key=value; the first write creates the file and the section, a new key
-    // goes to the end of its section. Throws tabulix::Error naming the file when
-    // the write is refused.
+    // goes to the end of its section. Throws tabulix::Error naming the file and the
+    // reason (in Spanish) when the write is refused.
     void WriteString(const QString& section, const QString& key, const QString& value);
     // Replaces the whole section with the given entries in one atomic write.
     void ReplaceSection(const QString& section, const QList<Entry>& entries);

@@ -31,12 +31,30 @@ ProgramStart resolveProgram(const QString& program, QString& resolved) {
 }
 
 QString failureText(const QProcess& process, const QString& program) {
-    const QString reason = process.errorString();
     return QStringLiteral("No se ha podido iniciar el programa ") + quoted(program) +
-           (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
+           QStringLiteral(": ") + ProcessErrorText(process);
 }
 
 } // namespace
+
+QString ProcessErrorText(const QProcess& process) {
+    switch (process.error()) {
+    case QProcess::FailedToStart:
+        return QStringLiteral("el sistema no lo ha podido poner en marcha (puede que no exista, "
+                              "no sea ejecutable o falte permiso)");
+    case QProcess::Crashed:
+        return QStringLiteral("ha terminado de forma anormal");
+    case QProcess::Timedout:
+        return QStringLiteral("se ha agotado el tiempo de espera");
+    case QProcess::WriteError:
+        return QStringLiteral("no se ha podido escribir en su entrada");
+    case QProcess::ReadError:
+        return QStringLiteral("no se ha podido leer su salida");
+    case QProcess::UnknownError:
+        break;
+    }
+    return QStringLiteral("error desconocido");
+}
 
 ProgramStart StartProgram(const QString& program, const QStringList& arguments, bool wait) {
     if (program.trimmed().isEmpty())

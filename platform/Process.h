@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class QProcess;
+
 namespace tabulix::platform {
 
 struct ProgramStart {
@@ -19,5 +21,9 @@ ProgramStart StartProgram(const QString& program, const QStringList& arguments, 
 // The same for a command line, split as a shell splits it: blanks separate the
 // words, double quotes group them (a doubled quote inside quotes is one quote).
 ProgramStart StartCommandLine(const QString& commandLine, bool wait);
+
+// Why a QProcess failed, in Spanish: its own errorString() is the process
+// library's English text.
+QString ProcessErrorText(const QProcess& process);
 
 } // namespace tabulix::platform

@@ -30,8 +30,11 @@ QString SystemErrorText(int error) {
     case ENOENT:
         return QStringLiteral("no existe el fichero o la carpeta");
     case ENOSPC:
+        return QStringLiteral("no queda espacio en el disco");
     case EDQUOT:
-        return QStringLiteral("el disco está lleno");
+        return QStringLiteral("se ha agotado el espacio en disco permitido a este usuario");
+    case EFBIG:
+        return QStringLiteral("el fichero es demasiado grande");
     case EROFS:
         return QStringLiteral("el sistema de ficheros es de solo lectura");
     case EISDIR:
@@ -40,6 +43,9 @@ QString SystemErrorText(int error) {
         return QStringLiteral("una parte de la ruta no es una carpeta");
     case ENAMETOOLONG:
         return QStringLiteral("la ruta es demasiado larga");
+    case ELOOP:
+        return QStringLiteral(
+            "demasiados enlaces simbólicos seguidos (quizá uno lleva a sí mismo)");
     case EMFILE:
     case ENFILE:
         return QStringLiteral("hay demasiados ficheros abiertos");
@@ -52,6 +58,21 @@ QString SystemErrorText(int error) {
         return QStringLiteral("el destino está en otro sistema de ficheros");
     case EEXIST:
         return QStringLiteral("ya existe un fichero con ese nombre");
+    case ENOMEM:
+        return QStringLiteral("no hay memoria suficiente");
+    case ENXIO:
+    case ENODEV:
+        return QStringLiteral("el dispositivo no existe o no está conectado");
+    case EINVAL:
+        return QStringLiteral("la operación no es válida para este fichero");
+    case ETIMEDOUT:
+        return QStringLiteral("se ha agotado el tiempo de espera");
+    case ESTALE:
+        return QStringLiteral("el fichero ya no está disponible en la unidad de red");
+    case EAGAIN:
+        return QStringLiteral("el recurso no está disponible en este momento");
+    case EINTR:
+        return QStringLiteral("la operación se ha interrumpido");
     default:
         return QStringLiteral("error del sistema %1").arg(error);
     }

@@ -12,10 +12,11 @@ QString GroupedNumber(qint64 number);
 // A count with its noun in agreement: "1 fila", "0 filas", "1.234 celdas".
 QString Counted(qint64 number, const QString& singular, const QString& plural);
 
-// The Spanish reason for a system error number (errno): "permiso denegado",
-// "no existe el fichero o la carpeta", "el disco está lleno", "el sistema de ficheros
-// es de solo lectura", "es una carpeta, no un fichero"... Unknown numbers give
-// "error del sistema N".
+// The Spanish reason for a system error number (errno), in lower case to follow a
+// colon: "permiso denegado", "no existe el fichero o la carpeta", "no queda espacio en
+// el disco", "el sistema de ficheros es de solo lectura"... Every system error the
+// user reads goes through here: strerror() and Qt's texts would be English. Unknown
+// numbers give "error del sistema N".
 QString SystemErrorText(int error);
 
 } // namespace tabulix::platform

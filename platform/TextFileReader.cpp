@@ -1,6 +1,7 @@
 #include "platform/TextFileReader.h"
 
 #include "platform/Error.h"
+#include "platform/FileChecks.h"
 #include "platform/SpanishText.h"
 #include "platform/Utf8.h"
 
@@ -267,7 +268,8 @@ TextFileReader::Impl::Impl(const QString& filePath, qsizetype requestedBlockSize
     if (!S_ISREG(status.st_mode)) {
         ::close(fd);
         throwOpenError(S_ISDIR(status.st_mode) ? SystemErrorText(EISDIR)
-                                               : QStringLiteral("no es un fichero normal"));
+                                               : QStringLiteral("no es un fichero normal (%1)")
+                                                     .arg(NonRegularKindText(status.st_mode)));
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);

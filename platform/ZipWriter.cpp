@@ -2,6 +2,7 @@
 
 #include "platform/Deflate.h"
 #include "platform/Error.h"
+#include "platform/SpanishText.h"
 
 #include <cerrno>
 #include <unistd.h>
@@ -48,7 +49,7 @@ std::uint64_t Capped32(std::uint64_t value) {
 
 [[noreturn]] void FailWriting() {
     throw Error(QStringLiteral("No se ha podido escribir el libro de Excel: %1")
-                    .arg(qt_error_string(errno)));
+                    .arg(SystemErrorText(errno)));
 }
 
 } // namespace

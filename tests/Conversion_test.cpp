@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <locale.h>
+#include <sys/stat.h>
 
 using namespace tabulix;
 using tabulix::test::FolderEntries;
@@ -386,6 +387,76 @@ TEST_F(ConverterProgramTest, RelativeRutaGluedSeparatorAndMessagesThatSayWhy) {
     EXPECT_FALSE(QFileInfo::exists(fFolder.filePath(QStringLiteral("choque.xlsx"))));
 }
 
+// Config.ini, the CSV file and the output are each refused when they are no plain
+// file to read or a file the user protected: promptly, with the reason, and with
+// every file as it was.
+TEST_F(ConverterProgramTest, PipesDevicesHugeSettingsAndProtectedOutputsAreRefused) {
+    QTemporaryDir other;
+    const auto inOther = [&](const char* name) { return other.filePath(QString::fromUtf8(name)); };
+    const QString pipe = inOther("tuberia");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
+    const QString zeroLink = inOther("cero.ini");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zeroLink));
+    const QString huge = WriteTestFile(other.path(), QStringLiteral("grande.ini"),
+                                       "[Fichero]\nRuta=" + fCsv.toUtf8() + "\n");
+    ASSERT_TRUE(QFile::resize(huge, 100 * 1024 * 1024)); // sparse: takes no disk
+    const QString rutaDevice = WriteTestFile(other.path(), QStringLiteral("dispositivo.ini"),
+                                             "[Fichero]\nRuta=/dev/zero\n");
+    const QString rutaPipe = WriteTestFile(other.path(), QStringLiteral("tuberia.ini"),
+                                           "[Fichero]\nRuta=tuberia\n"); // relative
+    const QString protectedOutput =
+        WriteTestFile(other.path(), QStringLiteral("protegido.xlsx"), "older workbook");
+    // No write permission for anybody: refused even to root.
+    ASSERT_TRUE(
+        QFile::setPermissions(protectedOutput, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    const QStringList otherBefore = FolderEntries(other.path());
+    const QByteArray configBefore = ReadTestFile(fConfig);
+
+    const struct {
+        const char* name;
+        QStringList arguments;
+        const char* text;
+    } cases[] = {
+        {"config a named pipe",
+         {"-c", pipe, "--all-columns", fCsv},
+         "no es un fichero normal (es una tubería con nombre (FIFO))"},
+        {"config a link to a device",
+         {"-c", zeroLink, "--all-columns", fCsv},
+         "no es un fichero normal (es un dispositivo)"},
+        {"config over 4 MiB",
+         {"-c", huge, "--all-columns"},
+         "ocupa 104.857.600 bytes, y un fichero de configuración no puede pasar de 4.194.304"},
+        {"ruta a device",
+         {"-c", rutaDevice, "--all-columns"},
+         "«/dev/zero» no es un fichero normal (es un dispositivo)"},
+        {"ruta a named pipe",
+         {"-c", rutaPipe, "--all-columns"},
+         "no es un fichero normal (es una tubería con nombre (FIFO))"},
+        {"csv a named pipe",
+         {"-c", fConfig, "--all-columns", "-i", pipe},
+         "no es un fichero normal (es una tubería con nombre (FIFO))"},
+        {"output without write permission",
+         {"-c", fConfig, "--all-columns", "-o", protectedOutput},
+         "es de solo lectura: no se sustituye"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Run result = run(c.arguments);
+        EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains(QString::fromUtf8(c.text))) << result.err.toStdString();
+        EXPECT_EQ(FolderEntries(other.path()), otherBefore);
+        EXPECT_EQ(FolderEntries(fFolder.path()),
+                  (QStringList{QStringLiteral("Config.ini"), QStringLiteral("datos.csv")}));
+    }
+    struct stat status {};
+    ASSERT_EQ(::lstat(QFile::encodeName(pipe).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    EXPECT_EQ(QFileInfo(zeroLink).symLinkTarget(), QStringLiteral("/dev/zero"));
+    EXPECT_EQ(QFileInfo(huge).size(), 100 * 1024 * 1024);
+    EXPECT_EQ(ReadTestFile(protectedOutput), QByteArray("older workbook"));
+    EXPECT_EQ(ReadTestFile(fConfig), configBefore);
+}
+
 // --open with a desktop opener of our own that chatters and then finds no program.
 TEST_F(ConverterProgramTest, OpenKeepsTheOpenersOutputOffTheTerminalAndSaysWhenItFails) {
     QTemporaryDir bin;
@@ -439,8 +510,11 @@ TEST_F(ConverterProgramTest, KilledOrOutOfSpaceMidWriteLeavesNothingBehind) {
         } else {
             EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
             EXPECT_EQ(process.exitCode(), 1);
-            EXPECT_TRUE(QString::fromLocal8Bit(process.readAllStandardError())
-                            .contains(QStringLiteral("No se ha podido escribir el libro")));
+            // The system's reason in Spanish (the C library would say "File too large").
+            const QString error = QString::fromLocal8Bit(process.readAllStandardError());
+            EXPECT_TRUE(error.contains(QStringLiteral("No se ha podido escribir el libro de "
+                                                      "Excel: el fichero es demasiado grande")))
+                << error.toStdString();
         }
         EXPECT_EQ(ReadTestFile(workbook), QByteArray("older workbook"));
         EXPECT_EQ(FolderEntries(fFolder.path()), before);

@@ -15,6 +15,10 @@
 #include <optional>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using tabulix::Error;
 using tabulix::platform::TIniFile;
 
@@ -50,6 +54,9 @@ protected:
         // QTemporaryDir cannot remove what is still immutable.
         for (const QString& path : fImmutable)
             QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
+        // Nor what is in a folder without write permission.
+        QFile::setPermissions(path("lectura"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ExeOwner);
     }
 
     QString path(const QString& name = QStringLiteral("Config.ini")) const {
@@ -264,6 +271,186 @@ TEST_F(IniFileTest, EveryCallReadsTheFile) {
     EXPECT_EQ(first.ReadString("s", "k", {}), "3");
 }
 
+// The file's modification time set to seconds before now, as a file untouched for a while.
+void SetModifiedSecondsAgo(const QString& file, int seconds) {
+    timespec times[2]{};
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= seconds;
+    times[1] = times[0];
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
+}
+
+timespec ModifiedTime(const QString& file) {
+    struct stat status {};
+    ::stat(QFile::encodeName(file).constData(), &status);
+    return status.st_mtim;
+}
+
+// Rewrites the file's bytes where they are (the same file, the same size) and gives
+// it back its modification time: nothing a look at the file can tell.
+void RewriteUnnoticed(const QString& file, const QByteArray& sameSize) {
+    const timespec modified = ModifiedTime(file);
+    QFile rewritten(file);
+    ASSERT_TRUE(rewritten.open(QIODevice::ReadWrite));
+    ASSERT_EQ(rewritten.size(), sameSize.size());
+    ASSERT_EQ(rewritten.write(sameSize), sameSize.size());
+    rewritten.close();
+    const timespec times[2] = {modified, modified};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
+}
+
+TEST_F(IniFileTest, AFileIsParsedAgainOnlyWhenItHasChanged) {
+    WriteBytes(path(), "[s]\nk=1\n");
+    SetModifiedSecondsAgo(path(), 60);
+    EXPECT_EQ(TIniFile(path()).ReadString("s", "k", {}), "1");
+
+    // Same file, size and time: the parse of the first read serves every object.
+    RewriteUnnoticed(path(), "[s]\nk=2\n");
+    const TIniFile other(path());
+    EXPECT_EQ(other.ReadString("s", "k", {}), "1");
+    EXPECT_EQ(other.ReadSectionValues("s"), Entries({{"k", "1"}}));
+
+    // Each of them tells a change.
+    SetModifiedSecondsAgo(path(), 30);
+    EXPECT_EQ(other.ReadString("s", "k", {}), "2");
+    WriteBytes(path(), "[s]\nk=33\n");
+    SetModifiedSecondsAgo(path(), 60);
+    EXPECT_EQ(other.ReadString("s", "k", {}), "33");
+    WriteBytes(path("Otro.ini"), "[s]\nk=44\n");
+    SetModifiedSecondsAgo(path("Otro.ini"), 60);
+    ASSERT_EQ(::rename(QFile::encodeName(path("Otro.ini")).constData(),
+                       QFile::encodeName(path()).constData()),
+              0);
+    EXPECT_EQ(other.ReadString("s", "k", {}), "44");
+
+    // A file changed just now may change again within the same tick of the clock,
+    // with the same size: it is read again until it has settled.
+    WriteBytes(path(), "[s]\nk=5\n");
+    EXPECT_EQ(other.ReadString("s", "k", {}), "5");
+    RewriteUnnoticed(path(), "[s]\nk=6\n");
+    EXPECT_EQ(other.ReadString("s", "k", {}), "6");
+
+    // A write starts from the file as it is, whatever was parsed before.
+    SetModifiedSecondsAgo(path(), 60);
+    EXPECT_EQ(other.ReadString("s", "k", {}), "6");
+    RewriteUnnoticed(path(), "[s]\nk=7\n");
+    TIniFile writer(path());
+    writer.WriteString("s", "j", "8");
+    EXPECT_EQ(FileBytes(path()), QByteArray("[s]\nk=7\nj=8\n"));
+    EXPECT_EQ(other.ReadString("s", "k", {}), "7");
+}
+
+// --- Files that are no settings file -------------------------------------------------
+
+TEST_F(IniFileTest, APipeADeviceOrAHugeFileIsNeitherReadNorReplaced) {
+    const QByteArray content = "[s]\nk=1\n";
+    constexpr qint64 kHuge = 4 * 1024 * 1024 + 1;
+    const struct {
+        const char* name;
+        std::function<QString()> prepare; // the INI path
+        const char* reason;
+    } cases[] = {
+        {"named_pipe",
+         [&] {
+             EXPECT_EQ(::mkfifo(QFile::encodeName(path("Tuberia.ini")).constData(), 0666), 0);
+             return path("Tuberia.ini");
+         },
+         "no es un fichero normal (es una tubería con nombre (FIFO))"},
+        {"link_to_a_named_pipe",
+         [&] {
+             EXPECT_TRUE(QFile::link(path("Tuberia.ini"), path("Enlace.ini")));
+             return path("Enlace.ini");
+         },
+         "tubería con nombre"},
+        {"link_to_a_device",
+         [&] {
+             EXPECT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path("Cero.ini")));
+             return path("Cero.ini");
+         },
+         "no es un fichero normal (es un dispositivo)"},
+        {"over_4_MiB",
+         [&] {
+             WriteBytes(path("Grande.ini"), content);
+             EXPECT_TRUE(QFile::resize(path("Grande.ini"), kHuge));
+             return path("Grande.ini");
+         },
+         "ocupa 4.194.305 bytes, y un fichero de configuración no puede pasar de 4.194.304"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = c.prepare();
+        const QFileInfo before(file);
+        const QStringList entriesBefore = OtherFiles(fDir.path(), {});
+        TIniFile ini(file);
+        try {
+            ini.CheckUsable();
+            ADD_FAILURE() << "the file was accepted";
+        } catch (const Error& error) {
+            EXPECT_TRUE(error.message().contains(QDir::toNativeSeparators(file)))
+                << error.message().toStdString();
+            EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.reason)))
+                << error.message().toStdString();
+        }
+        EXPECT_EQ(ini.ReadString("s", "k", "default"), "default");
+        EXPECT_EQ(ini.ReadSection("s"), QStringList());
+        const std::vector<std::pair<const char*, std::function<void()>>> writes = {
+            {"WriteString", [&] { ini.WriteString("s", "k", "2"); }},
+            {"ReplaceSection",
+             [&] {
+                 ini.ReplaceSection("s", {{"k", "2"}});
+             }},
+            {"EraseSection", [&] { ini.EraseSection("s"); }},
+        };
+        for (const auto& [operation, write] : writes) {
+            SCOPED_TRACE(operation);
+            try {
+                write();
+                ADD_FAILURE() << "the write was not refused";
+            } catch (const Error& error) {
+                EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.reason)))
+                    << error.message().toStdString();
+            }
+        }
+        EXPECT_NO_THROW(ini.DeleteKey("s", "k"));
+        // Still the very same thing, and nothing left beside it.
+        const QFileInfo after(file);
+        EXPECT_EQ(after.isSymLink(), before.isSymLink());
+        EXPECT_EQ(after.symLinkTarget(), before.symLinkTarget());
+        struct stat status {};
+        ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &status), 0);
+        if (QByteArray(c.name) == "named_pipe") {
+            EXPECT_TRUE(S_ISFIFO(status.st_mode));
+        }
+        if (QByteArray(c.name) == "over_4_MiB") {
+            EXPECT_EQ(status.st_size, kHuge);
+            EXPECT_TRUE(FileBytes(file)->startsWith(content));
+        }
+        EXPECT_EQ(OtherFiles(fDir.path(), {}), entriesBefore);
+    }
+}
+
+TEST_F(IniFileTest, AFileOf4MiBIsReadButNoWriteTakesItPast) {
+    const QByteArray head = "[s]\nk=1\n;";
+    const QByteArray full = head + QByteArray(4 * 1024 * 1024 - head.size() - 1, 'x') + "\n";
+    ASSERT_EQ(full.size(), 4 * 1024 * 1024);
+    WriteBytes(path(), full);
+    TIniFile ini(path());
+    EXPECT_NO_THROW(ini.CheckUsable());
+    EXPECT_EQ(ini.ReadString("s", "k", {}), "1");
+    ini.WriteString("s", "k", "2"); // the same size
+    EXPECT_EQ(ini.ReadString("s", "k", {}), "2");
+    try {
+        ini.WriteString("s", "nueva", "valor");
+        ADD_FAILURE() << "the write was not refused";
+    } catch (const Error& error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("quedaría demasiado grande")))
+            << error.message().toStdString();
+    }
+    EXPECT_EQ(FileBytes(path())->size(), full.size());
+    EXPECT_EQ(ini.ReadString("s", "nueva", "default"), "default");
+    EXPECT_EQ(OtherFiles(fDir.path(), QStringLiteral("Config.ini")), QStringList());
+}
+
 // --- Keys that cannot be stored ----------------------------------------------------
 
 TEST_F(IniFileTest, KeysThatWouldReadBackAsSomethingElseAreRefused) {
@@ -299,39 +486,63 @@ TEST_F(IniFileTest, KeysThatWouldReadBackAsSomethingElseAreRefused) {
 
 TEST_F(IniFileTest, RefusedWriteRaisesAnErrorNamingTheFile) {
     const QByteArray content = "; conservar\n[s]\nk=1\n";
+    const bool root = ::geteuid() == 0;
     const struct {
         const char* name;
         std::function<QString()> prepare; // the INI path, or empty to skip the case
+        const char* reason;               // expected in the message after the file's name
     } cases[] = {
-        {"folder_missing", [&] { return path("no-existe/Config.ini"); }},
+        {"folder_missing", [&] { return path("no-existe/Config.ini"); }, "no existe"},
         {"folder_in_place_of_the_file",
          [&] {
              QDir(fDir.path()).mkpath("EsCarpeta.ini/s");
              return path("EsCarpeta.ini");
-         }},
+         },
+         "en su lugar hay una carpeta"},
         {"lock_file_cannot_be_made",
          [&] {
              WriteBytes(path("Bloqueo.ini"), content);
              QDir(fDir.path()).mkpath("Bloqueo.ini.lock/x");
              return path("Bloqueo.ini");
-         }},
+         },
+         "no se puede crear su fichero de bloqueo: es una carpeta"},
         {"immutable_file",
          [&] {
              WriteBytes(path("Inmutable.ini"), content);
              return makeImmutable(path("Inmutable.ini")) ? path("Inmutable.ini") : QString();
-         }},
+         },
+         "Inmutable.ini»: permiso denegado"},
         {"immutable_folder",
          [&] {
              QDir(fDir.path()).mkdir("fija");
              WriteBytes(path("fija/Config.ini"), content);
              return makeImmutable(path("fija")) ? path("fija/Config.ini") : QString();
-         }},
+         },
+         "no se puede escribir en su carpeta"},
+        // Root writes whatever the permission bits say; the immutable cases stand in.
+        {"read_only_file",
+         [&] {
+             WriteBytes(path("Lectura.ini"), content);
+             QFile::setPermissions(path("Lectura.ini"), QFileDevice::ReadOwner);
+             return root ? QString() : path("Lectura.ini");
+         },
+         "Lectura.ini»: permiso denegado"},
+        {"read_only_folder",
+         [&] {
+             QDir(fDir.path()).mkdir("lectura");
+             WriteBytes(path("lectura/Config.ini"), content);
+             QFile::setPermissions(path("lectura"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+             return root ? QString() : path("lectura/Config.ini");
+         },
+         "no se puede escribir en su carpeta"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = c.prepare();
         if (file.isEmpty()) {
-            std::printf("[  NOTE    ] %s skipped: chattr +i is not available here\n", c.name);
+            std::printf("[  NOTE    ] %s skipped: chattr +i is not available here, or it runs "
+                        "as root\n",
+                        c.name);
             continue;
         }
         const std::optional<QByteArray> before = FileBytes(file);
@@ -351,6 +562,10 @@ TEST_F(IniFileTest, RefusedWriteRaisesAnErrorNamingTheFile) {
                 ADD_FAILURE() << "the write was not refused";
             } catch (const Error& error) {
                 EXPECT_TRUE(error.message().contains(QDir::toNativeSeparators(file)))
+                    << error.message().toStdString();
+                EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.reason)))
+                    << error.message().toStdString();
+                EXPECT_FALSE(error.message().contains(QStringLiteral("temporal")))
                     << error.message().toStdString();
             }
         }

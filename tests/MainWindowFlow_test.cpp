@@ -27,6 +27,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace tabulix;
 using platform::QtMessagePresenter;
 
@@ -470,6 +472,114 @@ TEST_F(MainWindowFlow, EscapeDoesNotCloseTheMainWindow) {
     auto window = openWindow();
     QTest::keyClick(window->edFichero, Qt::Key_Escape);
     EXPECT_TRUE(window->isVisible());
+}
+
+// The CSV file cannot be read just now (gone, on a drive not plugged in, a folder in
+// its place, empty while another program rewrites it): opening and closing the
+// window, changing nothing, keeps the ticks remembered for it.
+TEST_F(MainWindowFlow, ClosingWithoutAFileReadKeepsTheRememberedTicks) {
+    const QString folder = fFolder.filePath(QStringLiteral("carpeta.csv"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const struct {
+        const char* name;
+        QString path;
+    } cases[] = {
+        {"file gone", fFolder.filePath(QStringLiteral("borrado.csv"))},
+        {"drive not plugged in", QStringLiteral("/media/usb-que-no-esta/ventas.csv")},
+        {"a folder in its place", folder},
+        {"empty file", writeCsv(QStringLiteral("vacio.csv"), "")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray config = "[Fichero]\nRuta=" + c.path.toUtf8() +
+                                  "\nSeparador=;\n\n[Columnas]\nNombre=True\nCopias=False\n"
+                                  "Total=True\n";
+        test::WriteTestFile(fFolder.path(), QStringLiteral("Config.ini"), config);
+        {
+            auto window = openWindow();
+            EXPECT_EQ(window->edColumnas->count(), 0);
+            EXPECT_TRUE(window->close());
+        }
+        EXPECT_EQ(test::ReadTestFile(fConfig->fileName()), config);
+        EXPECT_TRUE(QtMessagePresenter::shownBoxes().isEmpty())
+            << QtMessagePresenter::shownBoxes().join(u'\n').toStdString();
+    }
+}
+
+// "Ruta" written relative to Config.ini's folder, as the converter takes it, whatever
+// folder the program was started from; it is stored back as it was written.
+TEST_F(MainWindowFlow, ARelativePathIsTakenFromConfigIniFolder) {
+    ASSERT_TRUE(QDir().mkpath(fFolder.filePath(QStringLiteral("datos"))));
+    test::WriteTestFile(fFolder.filePath(QStringLiteral("datos")), QStringLiteral("ventas.csv"),
+                        kVentas);
+    const QByteArray config =
+        "[Fichero]\nRuta=datos/ventas.csv\nSeparador=,\n\n[Columnas]\nCopias=True\n";
+    test::WriteTestFile(fFolder.path(), QStringLiteral("Config.ini"), config);
+    QTemporaryDir elsewhere;
+    const QString startFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    {
+        auto window = openWindow();
+        EXPECT_EQ(window->edFichero->text(), QStringLiteral("datos/ventas.csv"));
+        EXPECT_EQ(window->edColumnas->captions(), QStringList({"Nombre", "Copias", "Total"}));
+        EXPECT_EQ(window->edColumnas->ticks(), QList<bool>({false, true, false}));
+        window->cxPageControl1->setCurrentWidget(window->tabDatos);
+        ASSERT_TRUE(window->clDatos().isOpen());
+        EXPECT_EQ(window->clDatos().rowCount(), 3);
+        EXPECT_TRUE(window->close());
+    }
+    QDir::setCurrent(startFolder);
+    EXPECT_EQ(fConfig->ReadString(QStringLiteral("Fichero"), QStringLiteral("Ruta"), {}),
+              QStringLiteral("datos/ventas.csv"));
+    EXPECT_EQ(fConfig->ReadString(QStringLiteral("Columnas"), QStringLiteral("Copias"), {}),
+              QStringLiteral("True"));
+    EXPECT_TRUE(QtMessagePresenter::shownBoxes().isEmpty())
+        << QtMessagePresenter::shownBoxes().join(u'\n').toStdString();
+}
+
+// A device or a named pipe is never read (a pipe would hold the window up for ever)
+// and is told as what it is, not as a missing file.
+TEST_F(MainWindowFlow, ADeviceOrAPipeAsTheFileIsToldForWhatItIs) {
+    const QString pipe = fFolder.filePath(QStringLiteral("tuberia.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
+    const struct {
+        const char* name;
+        QString path;
+        const char* kind;
+    } cases[] = {
+        {"device", QStringLiteral("/dev/zero"), "(es un dispositivo)"},
+        {"named pipe", pipe, "(es una tubería con nombre (FIFO))"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString expected = QStringLiteral("Error|«%1» no es un fichero normal %2")
+                                     .arg(c.path, QString::fromUtf8(c.kind));
+        QtMessagePresenter::shownBoxes().clear();
+        fConfig->WriteString(QStringLiteral("Fichero"), QStringLiteral("Ruta"), c.path);
+        QtMessagePresenter::setNextAnswer(QMessageBox::Ok);
+        auto window = openWindow();
+        ASSERT_EQ(QtMessagePresenter::shownBoxes().size(), 1);
+        EXPECT_TRUE(QtMessagePresenter::shownBoxes()[0].startsWith(expected))
+            << QtMessagePresenter::shownBoxes()[0].toStdString();
+        EXPECT_EQ(window->edColumnas->count(), 0);
+        EXPECT_FALSE(datosEnabled(*window));
+
+        // Typed or chosen, the same.
+        window->edFichero->clear();
+        QtMessagePresenter::setNextAnswer(QMessageBox::Ok);
+        window->edFichero->setText(c.path);
+        QtMessagePresenter::setNextAnswer(QMessageBox::Ok);
+        fChosenFile = c.path;
+        window->edFichero->clear();
+        emit window->edFichero->buttonClicked();
+        ASSERT_EQ(QtMessagePresenter::shownBoxes().size(), 3);
+        EXPECT_TRUE(QtMessagePresenter::shownBoxes()[1].startsWith(expected));
+        EXPECT_TRUE(QtMessagePresenter::shownBoxes()[2].startsWith(expected));
+        EXPECT_EQ(window->edFichero->text(), QString());
+    }
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(pipe).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
 TEST_F(MainWindowFlow, AnExceptionLeavingAnEventHandlerIsShownAndTheProgramGoesOn) {

@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sys/stat.h>
+
 using namespace tabulix;
 
 TEST(MainWindow, TitleNamesTheProductAndItsVersion) {
@@ -111,6 +114,65 @@ TEST_F(MainProgramTest, TitleShowsTheVersionOfItsOwnFile) {
         // The per-user folder is made under HOME, and only by a program that starts.
         EXPECT_EQ(QFileInfo(folder + QStringLiteral("/home/Morvasen/Tabulix/Temp")).isDir(),
                   c.exitCode == 0);
+    }
+}
+
+// A Config.ini beside the program that is no settings file ends the start with the
+// reason, at once (a named pipe used to hold it at its splash for ever), and stays
+// as it was: nothing is ever written to it.
+TEST_F(MainProgramTest, AConfigIniThatIsNoSettingsFileEndsTheStartWithItsReason) {
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> make; // makes Config.ini at the path
+        const char* reason;
+    } cases[] = {
+        {"named pipe",
+         [](const QString& config) {
+             ASSERT_EQ(::mkfifo(QFile::encodeName(config).constData(), 0666), 0);
+         },
+         "no es un fichero normal (es una tubería con nombre (FIFO))"},
+        {"link to a device",
+         [](const QString& config) {
+             ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), config));
+         },
+         "no es un fichero normal (es un dispositivo)"},
+        {"over 4 MiB",
+         [](const QString& config) {
+             QFile file(config);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(file.write("[Fichero]\nRuta=/datos.csv\n") > 0);
+             ASSERT_TRUE(file.resize(100 * 1024 * 1024)); // sparse: takes no disk
+         },
+         "ocupa 104.857.600 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = fFolder.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/home")));
+        const QString program = folder + QStringLiteral("/tabulix");
+        ASSERT_NO_FATAL_FAILURE(
+            test::CopyWithVersionBlock(QStringLiteral(TABULIX_PROGRAM),
+                                       "FileVersion=1.2.3.4\nProductName=Tabulix\n", program));
+        const QString config = folder + QStringLiteral("/Config.ini");
+        ASSERT_NO_FATAL_FAILURE(c.make(config));
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(config).constData(), &before), 0);
+
+        const Run result = run(program, folder + QStringLiteral("/home"));
+        EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
+        EXPECT_EQ(result.out, QString());
+        EXPECT_TRUE(result.err.contains(QStringLiteral("Error: No se puede usar el fichero de "
+                                                       "configuración «%1»: %2")
+                                            .arg(config, QString::fromUtf8(c.reason))))
+            << result.err.toStdString();
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(config).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/home/Morvasen")));
     }
 }
 

@@ -68,7 +68,7 @@ TEST_F(RunProgramTest, ProgramThatCannotStartShowsTheReason) {
          "Se ha producido un error: El fichero «" + path("datos.txt") + "» no es un"},
         {"file that is no program", path("sin-formato"),
          "Se ha producido un error: No se ha podido iniciar el programa «" + path("sin-formato") +
-             "»"},
+             "»: el sistema no lo ha podido poner en marcha"},
         {"empty command line", "   ",
          "Se ha producido un error: No se ha indicado ningún programa"},
     };

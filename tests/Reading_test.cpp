@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <string>
 
@@ -325,6 +326,37 @@ TEST(SpanishTextTest, NumbersAreGroupedAndNounsAgree) {
     EXPECT_EQ(platform::Counted(2500, "celda", "celdas"), QStringLiteral("2.500 celdas"));
     EXPECT_EQ(platform::SystemErrorText(EROFS),
               QStringLiteral("el sistema de ficheros es de solo lectura"));
+}
+
+TEST(SpanishTextTest, SystemErrorsAreToldInSpanish) {
+    const struct {
+        int error;
+        const char* text;
+    } cases[] = {
+        {ENOSPC, "no queda espacio en el disco"},
+        {EDQUOT, "se ha agotado el espacio en disco permitido a este usuario"},
+        {EFBIG, "el fichero es demasiado grande"},
+        {EACCES, "permiso denegado"},
+        {EPERM, "permiso denegado"},
+        {EROFS, "el sistema de ficheros es de solo lectura"},
+        {ENOENT, "no existe el fichero o la carpeta"},
+        {EISDIR, "es una carpeta, no un fichero"},
+        {ENOTDIR, "una parte de la ruta no es una carpeta"},
+        {EIO, "error de entrada/salida del disco"},
+        {ENAMETOOLONG, "la ruta es demasiado larga"},
+        {ELOOP, "demasiados enlaces simbólicos seguidos (quizá uno lleva a sí mismo)"},
+        {EMFILE, "hay demasiados ficheros abiertos"},
+        {ENFILE, "hay demasiados ficheros abiertos"},
+        {EBUSY, "el fichero está en uso"},
+        {ENOMEM, "no hay memoria suficiente"},
+        {ENXIO, "el dispositivo no existe o no está conectado"},
+        {ESTALE, "el fichero ya no está disponible en la unidad de red"},
+        {12345, "error del sistema 12345"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(platform::SystemErrorText(c.error), QString::fromUtf8(c.text));
+    }
 }
 
 } // namespace

@@ -13,8 +13,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 using namespace tabulix;
 using tabulix::test::FolderEntries;
 using tabulix::test::ReadXlsx;
@@ -131,9 +129,9 @@ TEST_F(TableWorkbookTest, GeneratedNameFollowsTheCsvAndAvoidsFilesInUse) {
               QDir(folder).filePath(QStringLiteral("a.xlsx")));
 }
 
+// Without any write permission the file counts as protected, also for root, who could
+// write it anyway.
 TEST_F(TableWorkbookTest, AReadOnlyWorkbookGetsTheNextName) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root may write any file";
     const QString folder = fDir.filePath(QStringLiteral("salida"));
     const QString path = WriteTestFile(folder, QStringLiteral("datos.xlsx"), "");
     ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner));

@@ -213,7 +213,7 @@ TEST_F(TextFileReaderTest, RefusesWhatItCannotReadWithTheFileNamed) {
              EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
              return path;
          },
-         "no es un fichero normal"},
+         "no es un fichero normal (es una tubería con nombre (FIFO))"},
         {"no_name", [](TextFileReaderTest&) { return QString(); },
          "no se ha indicado ningún fichero"},
     };

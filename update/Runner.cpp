@@ -1,6 +1,7 @@
 #include "update/Runner.h"
 
 #include "platform/Error.h"
+#include "platform/Process.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -148,7 +149,8 @@ int RunRunner(const QStringList& arguments, const QString& folder, RunnerTiming 
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start();
     if (!process.waitForStarted(-1)) {
-        log.add(QStringLiteral("No se ha podido iniciar el instalador: ") + process.errorString());
+        log.add(QStringLiteral("No se ha podido iniciar el instalador: ") +
+                platform::ProcessErrorText(process));
         return 5;
     }
     if (!process.waitForFinished(timing.setupMs)) {
