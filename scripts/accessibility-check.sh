@@ -8,16 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT="$PWD"
 
-bash scripts/install-deps.sh
-# Only this script needs them: the accessibility bus and its Python client.
-extra=()
-for pkg in at-spi2-core python3-pyatspi dbus-x11; do
-    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || extra+=("$pkg")
-done
-if ((${#extra[@]})); then
-    echo "Instalando: ${extra[*]}"
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${extra[@]}" >/dev/null
-fi
+# Only this script needs the last three: the accessibility bus and its Python client.
+bash scripts/install-deps.sh at-spi2-core python3-pyatspi dbus-x11
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULIX_TESTS=OFF >/dev/null
 cmake --build build --target tabulix >/dev/null

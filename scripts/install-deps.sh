@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Tabulix need,
-# only those that are missing, and the es_ES.UTF-8 locale the tests use.
+# only those that are missing, and the es_ES.UTF-8 locale the tests use. Scripts that need
+# more (a window manager, the accessibility bus) name their own packages as arguments.
 set -euo pipefail
 
-PACKAGES=(
+PACKAGES=("$@"
     build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
     qt6-base-dev qt6-translations-l10n libisal-dev libxlsxwriter-dev zlib1g-dev
     libgtest-dev libminizip-dev locales xvfb xauth fonts-dejavu-core fonts-liberation2

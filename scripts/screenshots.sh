@@ -11,16 +11,8 @@ cd "$(dirname "$0")/.."
 ROOT="$PWD"
 SHOTS="$(realpath -m "${1:-$ROOT/screenshots}")"
 
-bash scripts/install-deps.sh
-# Only this script needs them: a window manager for the frames, a driver and a camera.
-extra=()
-for pkg in openbox xdotool imagemagick; do
-    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || extra+=("$pkg")
-done
-if ((${#extra[@]})); then
-    echo "Instalando: ${extra[*]}"
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${extra[@]}" >/dev/null
-fi
+# Only this script needs the last three: a window manager for the frames, a driver and a camera.
+bash scripts/install-deps.sh openbox xdotool imagemagick
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULIX_TESTS=OFF >/dev/null
 cmake --build build --target tabulix >/dev/null

@@ -40,6 +40,31 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
 }
 
 // The names in the folder other than the INI file itself: lock and temporary files.
+// Every kind of write to ini fails with a message naming the file and the reason, never
+// blaming a temporary file that the user did not ask for.
+void ExpectEveryWriteRefused(TIniFile& ini, const QString& file, const char* reason) {
+    const std::vector<std::pair<const char*, std::function<void()>>> writes = {
+        {"WriteString", [&] { ini.WriteString("s", "nueva", "v"); }},
+        {"ReplaceSection",
+         [&] {
+             ini.ReplaceSection("s", {{"k", "2"}});
+         }},
+        {"EraseSection", [&] { ini.EraseSection("s"); }},
+    };
+    for (const auto& [operation, write] : writes) {
+        SCOPED_TRACE(operation);
+        try {
+            write();
+            ADD_FAILURE() << "the write was not refused";
+        } catch (const Error& error) {
+            const QString message = error.message();
+            EXPECT_TRUE(message.contains(QDir::toNativeSeparators(file))) << message.toStdString();
+            EXPECT_TRUE(message.contains(QString::fromUtf8(reason))) << message.toStdString();
+            EXPECT_FALSE(message.contains(QStringLiteral("temporal"))) << message.toStdString();
+        }
+    }
+}
+
 QStringList OtherFiles(const QString& folder, const QString& iniName) {
     QStringList names =
         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -393,24 +418,7 @@ TEST_F(IniFileTest, APipeADeviceOrAHugeFileIsNeitherReadNorReplaced) {
         }
         EXPECT_EQ(ini.ReadString("s", "k", "default"), "default");
         EXPECT_EQ(ini.ReadSection("s"), QStringList());
-        const std::vector<std::pair<const char*, std::function<void()>>> writes = {
-            {"WriteString", [&] { ini.WriteString("s", "k", "2"); }},
-            {"ReplaceSection",
-             [&] {
-                 ini.ReplaceSection("s", {{"k", "2"}});
-             }},
-            {"EraseSection", [&] { ini.EraseSection("s"); }},
-        };
-        for (const auto& [operation, write] : writes) {
-            SCOPED_TRACE(operation);
-            try {
-                write();
-                ADD_FAILURE() << "the write was not refused";
-            } catch (const Error& error) {
-                EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.reason)))
-                    << error.message().toStdString();
-            }
-        }
+        ExpectEveryWriteRefused(ini, file, c.reason);
         EXPECT_NO_THROW(ini.DeleteKey("s", "k"));
         // Still the very same thing, and nothing left beside it.
         const QFileInfo after(file);
@@ -547,28 +555,7 @@ TEST_F(IniFileTest, RefusedWriteRaisesAnErrorNamingTheFile) {
         }
         const std::optional<QByteArray> before = FileBytes(file);
         TIniFile ini(file);
-        const std::vector<std::pair<const char*, std::function<void()>>> writes = {
-            {"WriteString", [&] { ini.WriteString("s", "nueva", "v"); }},
-            {"ReplaceSection",
-             [&] {
-                 ini.ReplaceSection("s", {{"k", "2"}});
-             }},
-            {"EraseSection", [&] { ini.EraseSection("s"); }},
-        };
-        for (const auto& [operation, write] : writes) {
-            SCOPED_TRACE(operation);
-            try {
-                write();
-                ADD_FAILURE() << "the write was not refused";
-            } catch (const Error& error) {
-                EXPECT_TRUE(error.message().contains(QDir::toNativeSeparators(file)))
-                    << error.message().toStdString();
-                EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.reason)))
-                    << error.message().toStdString();
-                EXPECT_FALSE(error.message().contains(QStringLiteral("temporal")))
-                    << error.message().toStdString();
-            }
-        }
+        ExpectEveryWriteRefused(ini, file, c.reason);
         EXPECT_NO_THROW(ini.DeleteKey("s", "k"));
         EXPECT_EQ(ini.ReadString("s", "k", "default"), before ? "1" : "default");
         EXPECT_EQ(FileBytes(file), before);
