@@ -1,10 +1,14 @@
 #include "conversion/CsvColumns.h"
 
 #include "conversion/CsvRecords.h"
+#include "environment/ekEntornoFunc.h"
 #include "platform/FileChecks.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
+#include <algorithm>
+#include <vector>
 
 namespace tabulix {
 
@@ -27,13 +31,54 @@ QString NotACsvFileMessage(const QString& path) {
         .arg(QDir::toNativeSeparators(path), kind);
 }
 
+namespace {
+
+bool IsBlankName(const QString& name) {
+    return std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() <= 32; });
+}
+
+// Two names clash when the sheet's field names, by which sums find their columns, do.
+QString ClashKey(const QString& name) {
+    return ToFieldName(name).toCaseFolded();
+}
+
+} // namespace
+
+QStringList UniqueColumnNames(const QStringList& header) {
+    QStringList names = header;
+    QSet<QString> taken;
+    std::vector<bool> kept(size_t(names.size()), false);
+    // The first holder of each name keeps it, before any other column picks a new one.
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (IsBlankName(names[i]))
+            continue;
+        const QString key = ClashKey(names[i]);
+        if (!taken.contains(key)) {
+            taken.insert(key);
+            kept[size_t(i)] = true;
+        }
+    }
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (kept[size_t(i)])
+            continue;
+        const QString base =
+            IsBlankName(names[i]) ? QStringLiteral("Columna %1").arg(i + 1) : names[i];
+        QString name = base;
+        for (int repeat = 2; taken.contains(ClashKey(name)); ++repeat)
+            name = QStringLiteral("%1 (%2)").arg(base).arg(repeat);
+        taken.insert(ClashKey(name));
+        names[i] = name;
+    }
+    return names;
+}
+
 QStringList ReadCsvHeader(const QString& path, char32_t separator) {
     CsvRecords records(path, separator);
     QStringList captions;
     if (records.next())
         for (const std::string_view field : records.fields())
             captions.append(FieldText(field));
-    return captions;
+    return UniqueColumnNames(captions);
 }
 
 namespace {

@@ -20,9 +20,15 @@ QString CsvFileName(const QString& fileBoxText);
 // file; empty otherwise.
 QString NotACsvFileMessage(const QString& path);
 
-// The column names of a CSV file: its first line split with the separator,
-// exactly as split (blanks, duplicates and empty names kept). An empty file has
-// no columns. Throws tabulix::Error when the file cannot be read.
+// Names that make every column of a header importable: a blank name becomes
+// "Columna N" (N its position, from 1), and a name whose field name repeats an
+// earlier one's gets " (2)", " (3)"... in file order. Names that were unique stay
+// exactly as they are, so the choices stored under them keep applying.
+QStringList UniqueColumnNames(const QStringList& header);
+
+// The column names of a CSV file: its first line split with the separator, made
+// unique by UniqueColumnNames. An empty file has no columns. Throws tabulix::Error
+// when the file cannot be read.
 QStringList ReadCsvHeader(const QString& path, char32_t separator);
 
 // When the header is a single column with this separator while ";", TAB, "|" or ","

@@ -3,6 +3,7 @@
 #include "conversion/SumColumns.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
+#include "support/ConverterProgram.h"
 #include "support/TestFiles.h"
 #include "support/XlsxReader.h"
 
@@ -171,13 +172,6 @@ TEST_F(ConversionTest, BadInputFailsWithAMessageAndLeavesNothing) {
               (QStringList{QStringLiteral("alto.csv"), QStringLiteral("ancho.csv"),
                            QStringLiteral("enlace"), QStringLiteral("enlace.xlsx")}));
 
-    ConversionJob clashing;
-    clashing.csvPath =
-        WriteTestFile(fFolder.path(), QStringLiteral("choque.csv"), "Total B/N,Total B-N\n1,2\n");
-    clashing.allColumns = true;
-    EXPECT_TRUE(errorOf(clashing).contains(QStringLiteral("«Total B-N»")));
-    EXPECT_FALSE(QFileInfo::exists(fFolder.filePath(QStringLiteral("choque.xlsx"))));
-
     config("[Columnas]\nNombre=False\n");
     ConversionJob nothing;
     nothing.csvPath = fCsv;
@@ -201,22 +195,10 @@ TEST_F(ConversionTest, SumsResolveStoredNamesToSheetColumns) {
 // The command-line converter, run as the user runs it.
 class ConverterProgramTest : public ConversionTest {
 protected:
-    struct Run {
-        int exitCode;
-        QString out;
-        QString err;
-    };
+    using Run = test::ConverterRun;
     Run run(const QStringList& arguments,
             const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
-        QProcess process;
-        process.setProgram(QStringLiteral(TABULIX_BINARY_DIR "/tabulix-convert"));
-        process.setArguments(arguments);
-        process.setProcessEnvironment(environment);
-        process.start();
-        process.waitForFinished(60000);
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromLocal8Bit(process.readAllStandardOutput()),
-                QString::fromLocal8Bit(process.readAllStandardError())};
+        return test::RunConverter(arguments, environment);
     }
 };
 
@@ -357,8 +339,6 @@ TEST_F(ConverterProgramTest, RelativeRutaGluedSeparatorAndMessagesThatSayWhy) {
               QStringLiteral("2"));
 
     const QString empty = WriteTestFile(fFolder.path(), QStringLiteral("vacio.csv"), "");
-    const QString clash =
-        WriteTestFile(fFolder.path(), QStringLiteral("choque.csv"), "Total B/N,Total B-N\n1,2\n");
     const QString none = WriteTestFile(fFolder.path(), QStringLiteral("nada.ini"), "");
     const struct {
         const char* name;
@@ -374,9 +354,6 @@ TEST_F(ConverterProgramTest, RelativeRutaGluedSeparatorAndMessagesThatSayWhy) {
         {"a folder as the csv", {"-c", none, fFolder.path()}, "es una carpeta, no un fichero CSV"},
         {"a folder as the config", {"-c", fFolder.path(), fCsv}, "es una carpeta"},
         {"column twice", {"-c", none, "--columns", "Nombre,#1", fCsv}, "dos veces"},
-        {"field-name clash",
-         {"-c", none, "--all-columns", clash},
-         "Elija las columnas con --columns"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -384,7 +361,42 @@ TEST_F(ConverterProgramTest, RelativeRutaGluedSeparatorAndMessagesThatSayWhy) {
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_TRUE(result.err.contains(QString::fromUtf8(c.text))) << result.err.toStdString();
     }
-    EXPECT_FALSE(QFileInfo::exists(fFolder.filePath(QStringLiteral("choque.xlsx"))));
+}
+
+// What R and pandas write: no name above the index, and names that repeat. Every column
+// converts under a name of its own, by which --columns and sums choose it.
+TEST_F(ConverterProgramTest, BlankAndRepeatedColumnNamesConvertUnderNamesOfTheirOwn) {
+    const QString csv = WriteTestFile(fFolder.path(), QStringLiteral("serie.csv"),
+                                      ",Valor,valor,Valor\n2024,1,2,3\n2025,4,5,6\n");
+    const QString xlsx = fFolder.filePath(QStringLiteral("serie.xlsx"));
+    const QString none = WriteTestFile(fFolder.path(), QStringLiteral("nada.ini"), "");
+    auto header = [&](int columns) {
+        const test::XlsxContent sheet = ReadXlsx(xlsx);
+        QStringList names;
+        for (int i = 0; i < columns; ++i) {
+            const test::XlsxCell* cell = sheet.cell(QString(QChar(u'A' + i)) + u'1');
+            names.append(cell ? cell->value : QStringLiteral("<none>"));
+        }
+        return names;
+    };
+
+    Run result = run({"-c", none, "--all-columns", "-q", csv});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(header(4), (QStringList{"Columna 1", "Valor", "valor (2)", "Valor (3)"}));
+    EXPECT_EQ(ReadXlsx(xlsx).cell(QStringLiteral("A3"))->value, QStringLiteral("2025"));
+
+    result = run({"-c", none, "--columns", "Columna 1,Valor (3)", "-q", csv});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(header(3), (QStringList{"Columna 1", "Valor (3)", "<none>"}));
+    EXPECT_EQ(ReadXlsx(xlsx).cell(QStringLiteral("B2"))->value, QStringLiteral("3"));
+
+    const QString withSum = WriteTestFile(
+        fFolder.path(), QStringLiteral("suma.ini"),
+        "[Columnas]\nValor=True\nValor (3)=True\n[Sumatorios]\nTotal=Valor,Valor (3)\n");
+    result = run({"-c", withSum, "-q", csv});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(header(3), (QStringList{"Valor", "Valor (3)", "Total"}));
+    EXPECT_EQ(ReadXlsx(xlsx).cell(QStringLiteral("C2"))->formula, QStringLiteral("A2+B2"));
 }
 
 // Config.ini, the CSV file and the output are each refused when they are no plain

@@ -133,7 +133,7 @@ protected:
     QTemporaryDir fFolder;
 };
 
-TEST_F(CsvFileTest, HeaderGivesTheColumnsExactlyAsSplit) {
+TEST_F(CsvFileTest, HeaderGivesTheColumnsAsSplitWithEveryNameUsable) {
     const struct {
         const char* name;
         QByteArray content;
@@ -142,7 +142,10 @@ TEST_F(CsvFileTest, HeaderGivesTheColumnsExactlyAsSplit) {
     } cases[] = {
         {"comma", "Nombre,Copias,Total\r\nAna,1,2\r\n", U',', {"Nombre", "Copias", "Total"}},
         {"other separator", "Nombre,Copias,Total\n", U';', {"Nombre,Copias,Total"}},
-        {"duplicates and blanks kept", " a ,a,,\n", U',', {" a ", "a", "", ""}},
+        {"blanks named by position, repeats numbered",
+         " a ,a,,a,\n",
+         U',',
+         {" a ", "a", "Columna 3", "a (2)", "Columna 5"}},
         {"tab", "Año\tRegión\n", U'\t', {"Año", "Región"}},
         {"windows-1252 header", "A\xf1o;Regi\xf3n\n", U';', {"Año", "Región"}},
         {"mark starting a later field kept",
@@ -159,6 +162,30 @@ TEST_F(CsvFileTest, HeaderGivesTheColumnsExactlyAsSplit) {
     }
 }
 
+TEST(ColumnNames, BlankAndRepeatedNamesGetNamesOfTheirOwnAndUniqueOnesStay) {
+    const struct {
+        const char* name;
+        QStringList header;
+        QStringList names;
+    } cases[] = {
+        {"unique names untouched", {"Año", "Región", " Total "}, {"Año", "Región", " Total "}},
+        {"an index column without a name", {"", "Fecha", "Valor"}, {"Columna 1", "Fecha", "Valor"}},
+        {"blanks only", {" ", "\t"}, {"Columna 1", "Columna 2"}},
+        {"repeats in file order", {"x", "x", "y", "x"}, {"x", "x (2)", "y", "x (3)"}},
+        // Repeats as the sheet's field names see them: case and characters they drop.
+        {"same field name",
+         {"Precio", "precio", "Año", "A-o"},
+         {"Precio", "precio (2)", "Año", "A-o (2)"}},
+        {"a name taken later keeps it",
+         {"", "Columna 1", "a", "a", "a (2)"},
+         {"Columna 1 (2)", "Columna 1", "a", "a (3)", "a (2)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(UniqueColumnNames(c.header), c.names);
+    }
+}
+
 TEST_F(CsvFileTest, TicksComeBackFromConfigIni) {
     const QString config = WriteTestFile(fFolder.path(), QStringLiteral("Config.ini"),
                                          "[Columnas]\nuno=True\ndos=1\ntres=0\ncuatro=si\n"
@@ -167,9 +194,10 @@ TEST_F(CsvFileTest, TicksComeBackFromConfigIni) {
     const ConversionSettings settings(ini);
     const ColumnList columns =
         ReadColumnList(csv("uno,dos,tres,cuatro,cinco,seis,uno\n"), U',', settings);
-    EXPECT_EQ(columns.ticks, (QList<bool>{true, true, false, false, true, false, true}));
+    // The second "uno" is a column of its own, "uno (2)", with a tick of its own.
+    EXPECT_EQ(columns.ticks, (QList<bool>{true, true, false, false, true, false, false}));
     EXPECT_TRUE(columns.anyTicked());
-    EXPECT_EQ(columns.tickedCaptions(), (QStringList{"uno", "dos", "cinco", "uno"}));
+    EXPECT_EQ(columns.tickedCaptions(), (QStringList{"uno", "dos", "cinco"}));
 }
 
 TEST_F(CsvFileTest, FileBoxTextNamesAFileOnlyAsItStands) {

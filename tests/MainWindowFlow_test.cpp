@@ -7,6 +7,7 @@
 #include "platform/Error.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBoxesGui.h"
+#include "support/ConverterProgram.h"
 #include "support/QtPrinters.h"
 #include "support/TestFiles.h"
 #include "support/XlsxReader.h"
@@ -188,22 +189,51 @@ TEST_F(MainWindowFlow, TheDataPageFollowsTheTicksAndGenerarExcelFollowsThePage) 
     EXPECT_EQ(window->cxPageControl1->currentWidget(), window->tabConfiguracion);
 }
 
-TEST_F(MainWindowFlow, ColumnsWhoseNamesClashAreReportedAndTheWindowStaysUsable) {
+// A column without a name and names that repeat (as the sheet's field names see them) are
+// columns like any other: ticked, loaded, summed and remembered under names of their own,
+// and the converter, reading what the window stored, writes the same cells.
+TEST_F(MainWindowFlow, BlankAndRepeatedColumnNamesAreImportedAsTheConverterDoes) {
+    fConfig->WriteString(QStringLiteral("Sumatorios"), QStringLiteral("Suma"),
+                         QStringLiteral("Total B-N (2),Columna 3"));
     auto window = openWindow();
-    window->edFichero->setText(writeCsv(QStringLiteral("dup.csv"), "Total B/N,Total B-N\n1,2\n"));
-    tick(window->edColumnas, QStringLiteral("Total B/N"));
-    tick(window->edColumnas, QStringLiteral("Total B-N"));
-    QtMessagePresenter::setNextAnswer(QMessageBox::Ok);
+    window->edFichero->setText(
+        writeCsv(QStringLiteral("dup.csv"), "Total B/N,Total B-N,\n1,2,3\n4,5,6\n"));
+    EXPECT_EQ(window->edColumnas->captions(),
+              (QStringList{"Total B/N", "Total B-N (2)", "Columna 3"}));
+    for (const QString& caption : window->edColumnas->captions())
+        tick(window->edColumnas, caption);
     window->cxPageControl1->setCurrentWidget(window->tabDatos);
-    ASSERT_EQ(QtMessagePresenter::shownBoxes().size(), 1);
-    EXPECT_TRUE(QtMessagePresenter::shownBoxes().first().startsWith(QStringLiteral("Error|")));
-    EXPECT_FALSE(window->clDatos().isOpen());
-    EXPECT_EQ(window->view->model()->rowCount(), 0);
-    // Unticking one of them lets the page load.
-    window->cxPageControl1->setCurrentWidget(window->tabConfiguracion);
-    tick(window->edColumnas, QStringLiteral("Total B-N"), false);
-    window->cxPageControl1->setCurrentWidget(window->tabDatos);
-    EXPECT_EQ(window->clDatos().rowCount(), 1);
+    EXPECT_EQ(window->clDatos().rowCount(), 2);
+    QTest::mouseClick(window->btnExcel, Qt::LeftButton);
+    EXPECT_TRUE(QtMessagePresenter::shownBoxes().isEmpty())
+        << QtMessagePresenter::shownBoxes().join(u'\n').toStdString();
+    const QString fromWindow = QDir(workbookFolder()).filePath(QStringLiteral("dup.xlsx"));
+    ASSERT_EQ(fOpened, QStringList({fromWindow}));
+    window->close();
+    window.reset();
+
+    // Remembered under their new names; no key without a name.
+    const QStringList stored = fConfig->ReadSection(QStringLiteral("Columnas"));
+    EXPECT_EQ(stored, (QStringList{"Total B/N", "Total B-N (2)", "Columna 3"}));
+
+    const QString fromConverter = fFolder.filePath(QStringLiteral("convertido.xlsx"));
+    const test::ConverterRun run =
+        test::RunConverter({"-c", fConfig->fileName(), "-o", fromConverter, "-q"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const test::XlsxContent windowSheet = test::ReadXlsx(fromWindow);
+    const test::XlsxContent converter = test::ReadXlsx(fromConverter);
+    ASSERT_NE(windowSheet.cell(QStringLiteral("D2")), nullptr);
+    EXPECT_EQ(windowSheet.cell(QStringLiteral("C1"))->value, QStringLiteral("Columna 3"));
+    EXPECT_EQ(windowSheet.cell(QStringLiteral("D2"))->formula, QStringLiteral("B2+C2"));
+    ASSERT_EQ(windowSheet.cells.size(), converter.cells.size());
+    for (const auto& [reference, cell] : windowSheet.cells) {
+        SCOPED_TRACE(reference.toStdString());
+        const test::XlsxCell* same = converter.cell(reference);
+        ASSERT_NE(same, nullptr);
+        EXPECT_EQ(same->value, cell.value);
+        EXPECT_EQ(same->type, cell.type);
+        EXPECT_EQ(same->formula, cell.formula);
+    }
 }
 
 TEST_F(MainWindowFlow, TheWorkbookHoldsTheGridsRowsColumnsAndSums) {

@@ -1,0 +1,19 @@
+#include "support/ConverterProgram.h"
+
+#include <QProcess>
+
+namespace tabulix::test {
+
+ConverterRun RunConverter(const QStringList& arguments, const QProcessEnvironment& environment) {
+    QProcess process;
+    process.setProgram(QStringLiteral(TABULIX_BINARY_DIR "/tabulix-convert"));
+    process.setArguments(arguments);
+    process.setProcessEnvironment(environment);
+    process.start();
+    process.waitForFinished(60000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromLocal8Bit(process.readAllStandardOutput()),
+            QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+} // namespace tabulix::test

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+namespace tabulix::test {
+
+// What the command-line converter did, run as the user runs it.
+struct ConverterRun {
+    int exitCode = -1; // -1 when it crashed or did not end within a minute
+    QString out;
+    QString err;
+};
+
+ConverterRun
+RunConverter(const QStringList& arguments,
+             const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+
+} // namespace tabulix::test
