@@ -215,7 +215,7 @@ ConversionOutcome ConvertCsv(const ConversionJob& job, const ConversionSettings&
     outcome.warnings.separator = FindLikelySeparator(csvPath, separator);
     outcome.warnings.add(scan.warnings);
     const std::vector<DecimalMark> marks =
-        scan.votes.resolve(markRule, sheetCaptions, &outcome.warnings.decimalMarks);
+        scan.votes.resolve(markRule, separator, sheetCaptions, &outcome.warnings.decimalMarks);
 
     CsvFileRowSource rows(csvPath, separator, choice.captions, choice.chosen, marks, scan.rows);
     const WorkbookReport report = WriteWorkbook(outcome.outputPath, rows, sums, progress);

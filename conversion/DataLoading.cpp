@@ -23,15 +23,16 @@ DataWarnings LoadData(DataTable& table, const QString& path, char32_t separator,
     qint64 loaded = 0;
     while (rows.next(values)) {
         table.appendRow(values);
+        const std::vector<std::uint8_t>& quoted = rows.quoted();
         for (size_t field = 0; field < values.size(); ++field)
-            votes.note(field, values[field]);
+            votes.note(field, values[field], quoted[field] != 0);
         if (progress && ++loaded % kRowsPerProgress == 0)
             progress(rows.progress());
     }
     QStringList labels;
     for (const DataField& field : table.fields())
         labels.append(field.label);
-    table.setDecimalMarks(votes.resolve(marks, labels, &warnings.decimalMarks));
+    table.setDecimalMarks(votes.resolve(marks, separator, labels, &warnings.decimalMarks));
     rows.addWarnings(warnings);
     if (progress)
         progress(1.0);
