@@ -3,7 +3,6 @@
 #include "platform/SpanishText.h"
 
 #include <charconv>
-#include <cmath>
 
 namespace tabulix {
 

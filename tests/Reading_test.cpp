@@ -262,6 +262,22 @@ TEST(DecimalMarksTest, CountingOnAThreadCountsAsNotingEachValue) {
     }
 }
 
+// Whether a value was quoted reaches the counts across hand-overs: one quoted value
+// late in the file is enough to keep its column from the point of the "," separator.
+TEST(DecimalMarksTest, CountingOnAThreadKnowsWhichValuesWereQuoted) {
+    MarkCountingThread counting(3);
+    const std::vector<std::string_view> row = {"23.110", "1.925", "x"};
+    for (size_t i = 0; i < 200000; ++i)
+        counting.add(row, {0, std::uint8_t(i == 199990 ? 1 : 0)});
+    const DecimalMarkVotes votes = counting.finish();
+    std::vector<DecimalMarkNote> notes;
+    EXPECT_EQ(votes.resolve({std::nullopt, kComma}, U',', {"a", "b", "c"}, &notes),
+              (std::vector<DecimalMark>{kPoint, kComma, kComma}));
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].column, QStringLiteral("b"));
+    EXPECT_EQ(notes[0].sample, QStringLiteral("1.925"));
+}
+
 // A pass given up before its end stops the thread without waiting for the counts.
 TEST(DecimalMarksTest, CountingGivenUpStopsTheThread) {
     MarkCountingThread counting(1);
