@@ -107,4 +107,29 @@ DataRowsScan ScanDataRows(const QString& path, char32_t separator,
     return scan;
 }
 
+DecimalMarkVotes ScanOtherColumns(const QString& path, char32_t separator,
+                                  const std::vector<int>& fieldOfColumn,
+                                  const std::function<void()>& checkCancel) {
+    CsvRecords records(path, separator);
+    if (!records.next())
+        return DecimalMarkVotes(0);
+    std::vector<size_t> others;
+    for (size_t i = 0; i < records.fields().size(); ++i)
+        if (i >= fieldOfColumn.size() || fieldOfColumn[i] < 0)
+            others.push_back(i);
+    DecimalMarkVotes votes(others.size());
+    if (others.empty())
+        return votes;
+    // Blank lines need no skipping here: blanks are evidence of nothing.
+    qint64 rows = 0;
+    while (records.next()) {
+        const std::vector<std::string_view>& fields = records.fields();
+        for (size_t k = 0; k < others.size() && others[k] < fields.size(); ++k)
+            votes.note(k, fields[others[k]]);
+        if (++rows % kRowsPerCancelCheck == 0 && checkCancel)
+            checkCancel();
+    }
+    return votes;
+}
+
 } // namespace tabulix

@@ -71,4 +71,12 @@ DataRowsScan ScanDataRows(const QString& path, char32_t separator,
                           const std::vector<int>& fieldOfColumn, int fieldCount,
                           const std::function<void()>& checkCancel = {});
 
+// The decimal-mark votes of the file's other columns, the header positions that fill
+// no field (fieldOfColumn[i] < 0, or past its end), in header order, from a pass of
+// their own: asked for only when the converted columns tell no mark
+// (DecimalMarkVotes::needsOtherColumns), so most files are read once.
+DecimalMarkVotes ScanOtherColumns(const QString& path, char32_t separator,
+                                  const std::vector<int>& fieldOfColumn,
+                                  const std::function<void()>& checkCancel = {});
+
 } // namespace tabulix

@@ -3,6 +3,8 @@
 #include "conversion/CsvColumns.h"
 #include "conversion/CsvDataRows.h"
 
+#include <optional>
+
 namespace tabulix {
 
 namespace {
@@ -17,7 +19,8 @@ DataWarnings LoadData(DataTable& table, const QString& path, char32_t separator,
     if (FileNotFound(path))
         return warnings;
     warnings.separator = FindLikelySeparator(path, separator);
-    CsvDataRows rows(path, separator, FieldsOfTickedColumns(ticks), table.fieldCount());
+    const std::vector<int> fieldOfColumn = FieldsOfTickedColumns(ticks);
+    CsvDataRows rows(path, separator, fieldOfColumn, table.fieldCount());
     DecimalMarkVotes votes(size_t(table.fieldCount()));
     std::vector<std::string_view> values;
     qint64 loaded = 0;
@@ -32,7 +35,14 @@ DataWarnings LoadData(DataTable& table, const QString& path, char32_t separator,
     QStringList labels;
     for (const DataField& field : table.fields())
         labels.append(field.label);
-    table.setDecimalMarks(votes.resolve(marks, separator, labels, &warnings.decimalMarks));
+    std::optional<DecimalMarkVotes> others;
+    if (votes.needsOtherColumns(marks))
+        others = ScanOtherColumns(path, separator, fieldOfColumn, [&progress] {
+            if (progress)
+                progress(1.0);
+        });
+    table.setDecimalMarks(votes.resolve(marks, separator, labels, &warnings.decimalMarks,
+                                        others ? &*others : nullptr));
     rows.addWarnings(warnings);
     if (progress)
         progress(1.0);

@@ -50,18 +50,36 @@ std::optional<DecimalMark> DecimalMarkVotes::OwnMark(const Counts& counts) {
     return std::nullopt;
 }
 
+bool DecimalMarkVotes::needsOtherColumns(const DecimalMarkRule& rule) const {
+    if (rule.forced)
+        return false;
+    bool undecided = false;
+    for (const Counts& counts : fCounts) {
+        if (OwnMark(counts))
+            return false;
+        undecided = undecided || (counts.comma == 0 && counts.point == 0 && counts.either > 0);
+    }
+    return undecided;
+}
+
 std::vector<DecimalMark> DecimalMarkVotes::resolve(const DecimalMarkRule& rule, char32_t separator,
                                                    const QStringList& names,
-                                                   std::vector<DecimalMarkNote>* notes) const {
+                                                   std::vector<DecimalMarkNote>* notes,
+                                                   const DecimalMarkVotes* otherColumns) const {
     // The file's mark: the one all the columns that tell choose, when they agree.
     std::optional<DecimalMark> fileMark;
     bool agreed = true;
-    for (const Counts& counts : fCounts) {
-        if (const std::optional<DecimalMark> own = OwnMark(counts)) {
-            agreed = agreed && (!fileMark || *fileMark == *own);
-            fileMark = own;
+    const auto vote = [&](const std::vector<Counts>& columns) {
+        for (const Counts& counts : columns) {
+            if (const std::optional<DecimalMark> own = OwnMark(counts)) {
+                agreed = agreed && (!fileMark || *fileMark == *own);
+                fileMark = own;
+            }
         }
-    }
+    };
+    vote(fCounts);
+    if (otherColumns)
+        vote(otherColumns->fCounts);
     if (!agreed)
         fileMark.reset();
 

@@ -52,17 +52,23 @@ public:
         }
     }
 
+    // True when the file's columns not counted here could decide a mark: none is
+    // forced, no column here tells one, and some column's values read either way.
+    bool needsOtherColumns(const DecimalMarkRule& rule) const;
+
     // One mark per column, the first rule that tells deciding: the forced mark; the
     // one kind of number the column holds (both kinds: the fallback); the mark that
-    // every other column telling one chose; with "," as the separator (the file's
-    // field separator), the point for a column whose values read either way were
-    // never quoted, as an unquoted value cannot hold a decimal comma there; else the
-    // fallback. notes, when given, receives the columns (named by names[i]) where
-    // values of the other mark stay text, and those whose values read either way
-    // were read as the fallback says for want of anything else.
+    // all the other columns telling one chose (those counted here and, when given,
+    // otherColumns: the file's columns that are not converted); with "," as the
+    // separator (the file's field separator), the point for a column whose values
+    // read either way were never quoted, as an unquoted value cannot hold a decimal
+    // comma there; else the fallback. notes, when given, receives the columns (named
+    // by names[i]) where values of the other mark stay text, and those whose values
+    // read either way were read as the fallback says for want of anything else.
     std::vector<DecimalMark> resolve(const DecimalMarkRule& rule, char32_t separator,
                                      const QStringList& names,
-                                     std::vector<DecimalMarkNote>* notes = nullptr) const;
+                                     std::vector<DecimalMarkNote>* notes = nullptr,
+                                     const DecimalMarkVotes* otherColumns = nullptr) const;
 
 private:
     struct Counts {

@@ -39,7 +39,8 @@ struct NumbersCase {
     const char* decimal;   // Config.ini's SeparadorDecimal
     const char* locale;    // LC_ALL of the conversion
     std::vector<MeantCell> cells;
-    const char* windowTells; // part of the window's message; nullptr: no message
+    const char* windowTells;  // part of the window's message; nullptr: no message
+    QStringList columns = {}; // the columns converted; empty: all
 };
 
 constexpr const char* kSpanish = "es_ES.UTF-8";
@@ -101,6 +102,15 @@ std::vector<NumbersCase> Cases() {
           {"C2", true, "3.2260000000000004"},
           {"C3", true, "0.30000000000000004"}},
          nullptr},
+        {"only the columns that do not tell, the others left out",
+         "Country;Population (millions);Area (1000 km2);Growth (%)\nSpain;48.085;505.990;0.87\n"
+         "France;68.170;551.695;0.25\n",
+         ";",
+         "auto",
+         kSpanish,
+         {{"A2", false, "Spain"}, {"B2", true, "48.085"}, {"C2", true, "505.99"}},
+         nullptr,
+         {"Country", "Population (millions)", "Area (1000 km2)"}},
         {"a semicolon file with a quoted header read with the comma",
          "\"YEAR\";\"JAN\";\"FEB\"\n2001;1.5;2.5\n2002;1.6;2.6\n",
          ",",
@@ -144,13 +154,18 @@ protected:
         return folder;
     }
 
-    // tabulix-convert with every column, as configured; the workbook's path.
+    // tabulix-convert with the case's columns, as configured; the workbook's path.
     static QString convert(const NumbersCase& c, const QString& folder) {
         const QString output = QDir(folder).filePath(QStringLiteral("convertido.xlsx"));
         QProcess process;
         process.setProgram(QStringLiteral(TABULIX_BINARY_DIR "/tabulix-convert"));
-        process.setArguments({"-q", "-c", QDir(folder).filePath(QStringLiteral("Config.ini")),
-                              "--all-columns", "-o", output});
+        const QStringList columns = c.columns.isEmpty()
+                                        ? QStringList{"--all-columns"}
+                                        : QStringList{"--columns", c.columns.join(u',')};
+        process.setArguments(QStringList{"-q", "-c",
+                                         QDir(folder).filePath(QStringLiteral("Config.ini")), "-o",
+                                         output} +
+                             columns);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(c.locale));
         environment.insert(QStringLiteral("LANG"), QString::fromLatin1(c.locale));
@@ -161,7 +176,7 @@ protected:
         return output;
     }
 
-    // The window with every column ticked, its page "Datos" shown and "Generar Excel"
+    // The window with the case's columns ticked, its page "Datos" shown and "Generar Excel"
     // pressed; the workbook's path, and what the window told in fTold.
     QString generate(const NumbersCase& c, const QString& folder) {
         const test::ScopedEnvironmentVariable locale("LC_ALL", c.locale);
@@ -177,7 +192,8 @@ protected:
         TMain window(services);
         window.show();
         for (int i = 0; i < window.edColumnas->count(); ++i)
-            window.edColumnas->item(i)->setCheckState(Qt::Checked);
+            if (c.columns.isEmpty() || c.columns.contains(window.edColumnas->item(i)->text()))
+                window.edColumnas->item(i)->setCheckState(Qt::Checked);
         QtMessagePresenter::clearAnswers();
         QtMessagePresenter::shownBoxes().clear();
         for (int i = 0; i < 3; ++i)

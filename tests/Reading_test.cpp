@@ -229,6 +229,32 @@ TEST(DecimalMarksTest, AColumnThatDoesNotTellTakesTheFilesMarkThenTheSeparatorsT
     }
 }
 
+// The file's columns that are not converted are asked only when the converted ones
+// tell nothing, and then count as the other columns do.
+TEST(DecimalMarksTest, TheColumnsLeftOutDecideWhenTheConvertedOnesDoNotTell) {
+    DecimalMarkVotes converted(2);
+    converted.note(0, "48.085");
+    converted.note(1, "505.990");
+    DecimalMarkVotes others(2);
+    others.note(0, "0.87");
+    others.note(1, "Spain");
+    EXPECT_TRUE(converted.needsOtherColumns({std::nullopt, kComma}));
+    EXPECT_FALSE(converted.needsOtherColumns({kComma, kComma}));
+    EXPECT_FALSE(others.needsOtherColumns({std::nullopt, kComma}));
+    std::vector<DecimalMarkNote> notes;
+    EXPECT_EQ(converted.resolve({std::nullopt, kComma}, U';', {"a", "b"}, &notes, &others),
+              (std::vector<DecimalMark>{kPoint, kPoint}));
+    EXPECT_TRUE(notes.empty());
+    // Left-out columns that disagree tell nothing.
+    others.note(1, "1,5");
+    EXPECT_EQ(converted.resolve({std::nullopt, kComma}, U';', {"a", "b"}, &notes, &others),
+              (std::vector<DecimalMark>{kComma, kComma}));
+    EXPECT_EQ(notes.size(), 2u);
+    DecimalMarkVotes plain(1);
+    plain.note(0, "12");
+    EXPECT_FALSE(plain.needsOtherColumns({std::nullopt, kComma}));
+}
+
 // Counting on a second thread gives the counts of noting each value in turn, over
 // many hand-overs, rows of any width included.
 TEST(DecimalMarksTest, CountingOnAThreadCountsAsNotingEachValue) {
