@@ -81,10 +81,11 @@ bool SplitDecimal(std::string_view text, DecimalMark mark, DecimalText& parts) {
     return !parts.fraction.empty() && pos == text.size();
 }
 
-// The value of the parts as Excel reads it: significant digits past the 15th become
-// zeros. Parsed with from_chars, so the process locale plays no part.
-double DecimalValue(const DecimalText& parts) {
-    // Plain numbers fit the local buffer; only long digit runs kept as text need more.
+// The value of the parts, parsed with from_chars so that the process locale plays
+// no part. excelDigits: as Excel reads a text, significant digits past the 15th
+// becoming zeros; otherwise the nearest double to all the digits.
+double DecimalValue(const DecimalText& parts, bool excelDigits) {
+    // Plain numbers fit the local buffer; only long digit runs need more.
     char local[32];
     std::string heap;
     const size_t length = parts.integerDigits + parts.fraction.size() + 2;
@@ -98,7 +99,7 @@ double DecimalValue(const DecimalText& parts) {
     auto append = [&](char digit) {
         if (significant > 0 || digit != '0')
             ++significant;
-        digits[size++] = significant > kExcelDigits ? '0' : digit;
+        digits[size++] = excelDigits && significant > kExcelDigits ? '0' : digit;
     };
     if (parts.integerDigits == 0)
         digits[size++] = '0'; // ",5"
@@ -152,11 +153,12 @@ bool HasMark(std::string_view text) {
     return WordHasMark(Load<std::uint64_t>(p + size - 8));
 }
 
-// Excel would read the number well, but the text is kept: a leading zero before
-// another digit (a code) or more digits than Excel keeps (an id).
+// Excel would read the number, but the text is kept: a leading zero before another
+// digit (a code) or an integer part longer than Excel keeps (an id, a card number).
+// A long fraction is no id: it is a double written out in full.
 bool KeptAsText(const DecimalText& parts) {
     const bool leadingZero = parts.integerDigits > 1 && parts.integer.front() == '0';
-    const bool tooManyDigits = parts.integerDigits + parts.fraction.size() > kExcelDigits;
+    const bool tooManyDigits = parts.integerDigits > kExcelDigits;
     return leadingZero || tooManyDigits;
 }
 
@@ -174,10 +176,9 @@ CellValue ClassifyCellValue(std::string_view utf8, DecimalMark mark) {
     DecimalText parts;
     if (!SplitDecimal(TrimBlanks(utf8), mark, parts))
         return {CellKind::ckText, std::numeric_limits<double>::quiet_NaN()};
-    const double value = DecimalValue(parts);
     if (KeptAsText(parts))
-        return {CellKind::ckText, value};
-    return {CellKind::ckNumber, value};
+        return {CellKind::ckText, DecimalValue(parts, true)};
+    return {CellKind::ckNumber, DecimalValue(parts, false)};
 }
 
 DecimalEvidence DecimalEvidenceOf(std::string_view utf8) {
@@ -188,9 +189,11 @@ DecimalEvidence DecimalEvidenceOf(std::string_view utf8) {
     // values are left unparsed, as this runs on every value of the first pass.
     const bool comma = IsNumberWith(utf8, DecimalMark::dmComma);
     const bool point = IsNumberWith(utf8, DecimalMark::dmPoint);
-    if (comma == point)
-        return DecimalEvidence::deNone;
-    return comma ? DecimalEvidence::deCommaOnly : DecimalEvidence::dePointOnly;
+    if (comma && point)
+        return DecimalEvidence::deEither;
+    if (comma)
+        return DecimalEvidence::deCommaOnly;
+    return point ? DecimalEvidence::dePointOnly : DecimalEvidence::deNone;
 }
 
 } // namespace tabulix

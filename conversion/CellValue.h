@@ -27,17 +27,19 @@ struct CellValue {
 // with the point). The integer part is digits, or digits grouped in threes by the
 // other mark after a first group of one to three digits (with the comma: 1.000 is
 // 1000, 12.345.678 and 1.234,56 are numbers; 1.5, 5.10 and 1.2345 are not). At most
-// 15 digits in all; no leading zero before another digit (0, 0,5 and -0,25 are
-// numbers; 007, 00 and 0.500 with the comma are not). The empty value is ckEmpty
-// (no cell is written); anything else is ckText and keeps the value exactly, blanks
-// included.
+// 15 integer digits (more is an id); the fraction may be of any length, as programs
+// write a double exactly ("3.2260000000000004"): the number is the nearest double.
+// No leading zero before another digit (0, 0,5 and -0,25 are numbers; 007, 00 and
+// 0.500 with the comma are not). The empty value is ckEmpty (no cell is written);
+// anything else is ckText and keeps the value exactly, blanks included.
 CellValue ClassifyCellValue(std::string_view utf8, DecimalMark mark);
 
 // Which marks can read a value as a number: the evidence for a column's mark.
 enum class DecimalEvidence {
-    deNone,      // no number, or the same number with either mark (12, 1.000, 1,500)
+    deNone,      // no mark, or a number with neither mark (12; texto; 007,5)
     deCommaOnly, // a number only with the comma as the mark (1,5; 1.234,56; ,5)
     dePointOnly, // a number only with the point as the mark (1.5; 1,234.56)
+    deEither,    // a number with either mark, a different one (1.000; 23.110; 1,500)
 };
 DecimalEvidence DecimalEvidenceOf(std::string_view utf8);
 

@@ -110,18 +110,22 @@ int SteadyFieldCount(const QString& path, char32_t separator) {
 } // namespace
 
 std::optional<SeparatorHint> FindLikelySeparator(const QString& path, char32_t separator) {
+    int chosenColumns = 0;
     {
         CsvRecords records(path, separator);
-        if (!records.next() || records.fields().size() != 1)
+        if (!records.next())
             return std::nullopt;
+        chosenColumns = int(records.fields().size());
     }
+    std::optional<SeparatorHint> best;
     for (const char32_t candidate : kLikelySeparators) {
         if (candidate == separator)
             continue;
-        if (const int columns = SteadyFieldCount(path, candidate); columns > 0)
-            return SeparatorHint{separator, candidate, columns};
+        const int columns = SteadyFieldCount(path, candidate);
+        if (columns > chosenColumns && (!best || columns > best->columns))
+            best = SeparatorHint{separator, chosenColumns, candidate, columns};
     }
-    return std::nullopt;
+    return best;
 }
 
 bool ColumnList::anyTicked() const {

@@ -31,8 +31,9 @@ QStringList UniqueColumnNames(const QStringList& header);
 // when the file cannot be read.
 QStringList ReadCsvHeader(const QString& path, char32_t separator);
 
-// When the header is a single column with this separator while ";", TAB, "|" or ","
-// splits it and its first rows into the same number of columns: that separator.
+// When ";", TAB, "|" or "," splits the header and its first rows into one same
+// number of columns, more than this separator gives the header: that separator (the
+// one giving the most columns, the first of them in that order on a tie).
 // Throws tabulix::Error when the file cannot be read.
 std::optional<SeparatorHint> FindLikelySeparator(const QString& path, char32_t separator);
 

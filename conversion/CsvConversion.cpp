@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 
 namespace tabulix {
 
@@ -213,17 +214,23 @@ ConversionOutcome ConvertCsv(const ConversionJob& job, const ConversionSettings&
     outcome.outputPath = ChosenOutputPath(job, csvPath);
     // The first pass: the row count, so that a file too long for a sheet is refused
     // before anything is written, and the evidence for each column's decimal mark.
-    const DataRowsScan scan = ScanDataRows(
-        csvPath, separator, FieldsOfSheetColumns(choice.chosen, int(choice.captions.size())),
-        int(choice.chosen.size()), [&progress] {
-            if (progress)
-                progress(0.0);
-        });
+    const std::vector<int> fieldOfColumn =
+        FieldsOfSheetColumns(choice.chosen, int(choice.captions.size()));
+    const auto checkCancel = [&progress] {
+        if (progress)
+            progress(0.0);
+    };
+    const DataRowsScan scan =
+        ScanDataRows(csvPath, separator, fieldOfColumn, int(choice.chosen.size()), checkCancel);
     CheckSheetRowCount(scan.rows);
     outcome.warnings.separator = FindLikelySeparator(csvPath, separator);
     outcome.warnings.add(scan.warnings);
+    std::optional<DecimalMarkVotes> others;
+    if (scan.votes.needsOtherColumns(markRule))
+        others = ScanOtherColumns(csvPath, separator, fieldOfColumn, checkCancel);
     const std::vector<DecimalMark> marks =
-        scan.votes.resolve(markRule, sheetCaptions, &outcome.warnings.decimalMarks);
+        scan.votes.resolve(markRule, separator, sheetCaptions, &outcome.warnings.decimalMarks,
+                           others ? &*others : nullptr);
 
     CsvFileRowSource rows(csvPath, separator, choice.captions, choice.chosen, marks, scan.rows);
     const WorkbookReport report = WriteWorkbook(outcome.outputPath, rows, sums, progress);

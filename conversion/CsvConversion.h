@@ -49,7 +49,8 @@ CsvColumnChoice ChooseCsvColumns(const ConversionJob& job, const ConversionSetti
 // Runs the job; throws tabulix::Error with a Spanish message on any failure, in
 // which case no output file is left behind. Config.ini is only read. The file is
 // read twice: once to count its rows and find each column's decimal mark, once to
-// write the workbook.
+// write the workbook (three times when the converted columns tell no decimal mark
+// and the others are read for it).
 ConversionOutcome ConvertCsv(const ConversionJob& job, const ConversionSettings& settings,
                              const std::function<void(double)>& progress = {});
 

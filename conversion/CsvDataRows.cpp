@@ -21,7 +21,8 @@ constexpr qint64 kRowsPerCancelCheck = 16384;
 
 CsvDataRows::CsvDataRows(const QString& path, char32_t separator, std::vector<int> fieldOfColumn,
                          int fieldCount)
-    : fRecords(path, separator), fFieldOfColumn(std::move(fieldOfColumn)), fFieldCount(fieldCount) {
+    : fRecords(path, separator), fFieldOfColumn(std::move(fieldOfColumn)), fFieldCount(fieldCount),
+      fQuoted(size_t(std::max(fieldCount, 0)), 0) {
     if (fRecords.next()) // the header is never data
         fHeaderFields = int(fRecords.fields().size());
 }
@@ -38,6 +39,7 @@ bool CsvDataRows::next(std::vector<std::string_view>& values) {
         for (size_t i = 0; i < used; ++i)
             if (const int field = fFieldOfColumn[i]; field >= 0 && field < fFieldCount)
                 values[size_t(field)] = fields[i];
+        noteQuoted(used);
         // Trailing separators add empty fields, which lose nothing.
         if (fields.size() > size_t(fHeaderFields) &&
             std::any_of(fields.begin() + fHeaderFields, fields.end(),
@@ -48,6 +50,20 @@ bool CsvDataRows::next(std::vector<std::string_view>& values) {
         return true;
     }
     return false;
+}
+
+void CsvDataRows::noteQuoted(size_t used) {
+    for (const int field : fQuotedSet)
+        fQuoted[size_t(field)] = 0;
+    fQuotedSet.clear();
+    for (const size_t i : fRecords.quotedFields()) {
+        if (i >= used)
+            break;
+        if (const int field = fFieldOfColumn[i]; field >= 0 && field < fFieldCount) {
+            fQuoted[size_t(field)] = 1;
+            fQuotedSet.push_back(field);
+        }
+    }
 }
 
 void CsvDataRows::addWarnings(DataWarnings& warnings) const {
@@ -82,13 +98,38 @@ DataRowsScan ScanDataRows(const QString& path, char32_t separator,
     MarkCountingThread counting(size_t(std::max(fieldCount, 0)));
     std::vector<std::string_view> values;
     while (rows.next(values)) {
-        counting.add(values);
+        counting.add(values, rows.quoted());
         if (++scan.rows % kRowsPerCancelCheck == 0 && checkCancel)
             checkCancel();
     }
     scan.votes = counting.finish();
     rows.addWarnings(scan.warnings);
     return scan;
+}
+
+DecimalMarkVotes ScanOtherColumns(const QString& path, char32_t separator,
+                                  const std::vector<int>& fieldOfColumn,
+                                  const std::function<void()>& checkCancel) {
+    CsvRecords records(path, separator);
+    if (!records.next())
+        return DecimalMarkVotes(0);
+    std::vector<size_t> others;
+    for (size_t i = 0; i < records.fields().size(); ++i)
+        if (i >= fieldOfColumn.size() || fieldOfColumn[i] < 0)
+            others.push_back(i);
+    DecimalMarkVotes votes(others.size());
+    if (others.empty())
+        return votes;
+    // Blank lines need no skipping here: blanks are evidence of nothing.
+    qint64 rows = 0;
+    while (records.next()) {
+        const std::vector<std::string_view>& fields = records.fields();
+        for (size_t k = 0; k < others.size() && others[k] < fields.size(); ++k)
+            votes.note(k, fields[others[k]]);
+        if (++rows % kRowsPerCancelCheck == 0 && checkCancel)
+            checkCancel();
+    }
+    return votes;
 }
 
 } // namespace tabulix

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,8 @@ public:
 
     // The next row's values, one per field; views valid until the next call.
     bool next(std::vector<std::string_view>& values);
+    // One flag per field: whether the current row's value was quoted in the file.
+    const std::vector<std::uint8_t>& quoted() const { return fQuoted; }
     // Share of the file read so far, 0 to 1.
     double progress() const { return fRecords.progress(); }
 
@@ -37,9 +40,14 @@ public:
     void addWarnings(DataWarnings& warnings) const;
 
 private:
+    // Sets the flags of the fields whose values, among the record's first used, were quoted.
+    void noteQuoted(size_t used);
+
     CsvRecords fRecords;
     std::vector<int> fFieldOfColumn;
     int fFieldCount;
+    std::vector<std::uint8_t> fQuoted;
+    std::vector<int> fQuotedSet; // the fields whose flag is set, to clear only those
     int fHeaderFields = 0;
     qint64 fLongLines = 0;
     qint64 fFirstLongLine = 0;
@@ -62,5 +70,13 @@ struct DataRowsScan {
 DataRowsScan ScanDataRows(const QString& path, char32_t separator,
                           const std::vector<int>& fieldOfColumn, int fieldCount,
                           const std::function<void()>& checkCancel = {});
+
+// The decimal-mark votes of the file's other columns, the header positions that fill
+// no field (fieldOfColumn[i] < 0, or past its end), in header order, from a pass of
+// their own: asked for only when the converted columns tell no mark
+// (DecimalMarkVotes::needsOtherColumns), so most files are read once.
+DecimalMarkVotes ScanOtherColumns(const QString& path, char32_t separator,
+                                  const std::vector<int>& fieldOfColumn,
+                                  const std::function<void()>& checkCancel = {});
 
 } // namespace tabulix

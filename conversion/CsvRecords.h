@@ -27,6 +27,8 @@ public:
     // The current record's fields and text; views valid until the next call.
     const std::vector<std::string_view>& fields() const { return *fFields; }
     std::string_view text() const { return fText; }
+    // The positions, in order, of the current record's quoted fields.
+    const std::vector<std::size_t>& quotedFields() const { return fSplitter.quotedFields(); }
     // The 1-based line number of the current record's first line (the header is 1).
     qint64 lineNumber() const { return fLineNumber; }
     // Share of the file read so far, 0 to 1.

@@ -93,6 +93,7 @@ CsvSplitter::CsvSplitter(char32_t separator)
 
 const std::vector<std::string_view>& CsvSplitter::split(std::string_view line) {
     fFields.clear();
+    fQuoted.clear();
     fScratchUsed = 0;
     fOpenAtEnd = false;
     if (fSeparatorUtf8.size() == 1) {
@@ -149,6 +150,7 @@ std::size_t CsvSplitter::readQuotedField(std::string_view line, std::size_t open
     std::size_t from = openingMark + 1; // start of the text not yet taken into the field
     bool collapsed = false;             // the field has had a doubled mark: it lives in fScratch
     const std::size_t scratchStart = fScratchUsed;
+    fQuoted.push_back(fFields.size());
     for (;;) {
         const std::size_t mark =
             static_cast<std::size_t>(FindByte(text + from, text + size, kQuote) - text);

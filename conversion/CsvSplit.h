@@ -31,6 +31,10 @@ public:
     const std::vector<std::string_view>& split(std::string_view line);
     char32_t separator() const { return fSeparator; }
 
+    // The positions, in order, of the last split's fields that were quoted: a
+    // quoted value may hold the separator, a plain one cannot. Kept as a list,
+    // as most lines quote nothing.
+    const std::vector<std::size_t>& quotedFields() const { return fQuoted; }
     // True when the last split ended inside a quotation that its line left open.
     bool endsInOpenQuotation() const { return fOpenAtEnd; }
     // For the line after one that ended inside a quotation: true when the
@@ -50,6 +54,7 @@ private:
     char32_t fSeparator;
     std::string fSeparatorUtf8; // the separator as UTF-8 bytes (1 to 4)
     std::vector<std::string_view> fFields;
+    std::vector<std::size_t> fQuoted;
     // Collapsed quoted fields of the current line. It is sized to the line before
     // its first use in a split, so it never moves while views into it are handed out.
     std::string fScratch;

@@ -3,6 +3,8 @@
 #include "conversion/CsvColumns.h"
 #include "conversion/CsvDataRows.h"
 
+#include <optional>
+
 namespace tabulix {
 
 namespace {
@@ -17,21 +19,30 @@ DataWarnings LoadData(DataTable& table, const QString& path, char32_t separator,
     if (FileNotFound(path))
         return warnings;
     warnings.separator = FindLikelySeparator(path, separator);
-    CsvDataRows rows(path, separator, FieldsOfTickedColumns(ticks), table.fieldCount());
+    const std::vector<int> fieldOfColumn = FieldsOfTickedColumns(ticks);
+    CsvDataRows rows(path, separator, fieldOfColumn, table.fieldCount());
     DecimalMarkVotes votes(size_t(table.fieldCount()));
     std::vector<std::string_view> values;
     qint64 loaded = 0;
     while (rows.next(values)) {
         table.appendRow(values);
+        const std::vector<std::uint8_t>& quoted = rows.quoted();
         for (size_t field = 0; field < values.size(); ++field)
-            votes.note(field, values[field]);
+            votes.note(field, values[field], quoted[field] != 0);
         if (progress && ++loaded % kRowsPerProgress == 0)
             progress(rows.progress());
     }
     QStringList labels;
     for (const DataField& field : table.fields())
         labels.append(field.label);
-    table.setDecimalMarks(votes.resolve(marks, labels, &warnings.decimalMarks));
+    std::optional<DecimalMarkVotes> others;
+    if (votes.needsOtherColumns(marks))
+        others = ScanOtherColumns(path, separator, fieldOfColumn, [&progress] {
+            if (progress)
+                progress(1.0);
+        });
+    table.setDecimalMarks(votes.resolve(marks, separator, labels, &warnings.decimalMarks,
+                                        others ? &*others : nullptr));
     rows.addWarnings(warnings);
     if (progress)
         progress(1.0);

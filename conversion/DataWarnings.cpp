@@ -2,6 +2,8 @@
 
 #include "platform/SpanishText.h"
 
+#include <charconv>
+
 namespace tabulix {
 
 using platform::Counted;
@@ -29,22 +31,62 @@ QString SeparatorOption(char32_t separator) {
     return QStringLiteral("-s '%1'").arg(QString::fromUcs4(&separator, 1));
 }
 
-QString DecimalMarkText(const DecimalMarkNote& note) {
-    const DecimalMark other =
-        note.used == DecimalMark::dmComma ? DecimalMark::dmPoint : DecimalMark::dmComma;
-    const QString values = note.keptAsText == 1
-                               ? QStringLiteral("1 valor que solo es un número con %1 como "
-                                                "separador decimal se queda")
-                                     .arg(MarkText(other))
-                               : QStringLiteral("%1 valores que solo son números con %2 como "
-                                                "separador decimal se quedan")
-                                     .arg(GroupedNumber(note.keptAsText), MarkText(other));
+DecimalMark OtherMark(DecimalMark mark) {
+    return mark == DecimalMark::dmComma ? DecimalMark::dmPoint : DecimalMark::dmComma;
+}
+
+// A number as a Spanish text reads it: the comma as the decimal mark, no grouping
+// (1.925 would read as a thousands group): 23110, 23,11, 1,925.
+QString SpanishNumber(double value) {
+    char digits[64];
+    const auto result =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
+    QString text = QString::fromLatin1(digits, result.ptr - digits);
+    return text.replace(u'.', u',');
+}
+
+QString KeptAsTextText(const DecimalMarkNote& note) {
+    const QString values =
+        note.keptAsText == 1
+            ? QStringLiteral("1 valor que solo es un número con %1 como "
+                             "separador decimal se queda")
+                  .arg(MarkText(OtherMark(note.used)))
+            : QStringLiteral("%1 valores que solo son números con %2 como "
+                             "separador decimal se quedan")
+                  .arg(GroupedNumber(note.keptAsText), MarkText(OtherMark(note.used)));
     if (note.forced)
         return QStringLiteral("Columna %1: con el separador decimal elegido, %2, %3 como texto.")
             .arg(Quoted(note.column), MarkText(note.used), values);
     return QStringLiteral("Columna %1: mezcla números con coma decimal y con punto decimal; se "
                           "ha tomado %2 (el de la configuración regional) y %3 como texto.")
         .arg(Quoted(note.column), MarkText(note.used), values);
+}
+
+QString DecimalMarkOption(DecimalMark mark, WarningAudience audience) {
+    const char text = static_cast<char>(mark);
+    if (audience == WarningAudience::waConverter)
+        return QStringLiteral("conviértalo con --decimal '%1'").arg(QLatin1Char(text));
+    return QStringLiteral("escriba SeparadorDecimal=%1 en la sección [Fichero] de Config.ini")
+        .arg(QLatin1Char(text));
+}
+
+QString FallbackText(const DecimalMarkNote& note, WarningAudience audience) {
+    const QByteArray sample = note.sample.trimmed().toUtf8();
+    const std::string_view value(sample.constData(), size_t(sample.size()));
+    const double read = ClassifyCellValue(value, note.used).number;
+    const double other = ClassifyCellValue(value, OtherMark(note.used)).number;
+    return QStringLiteral("Columna %1: nada en el fichero dice si su separador decimal es «,» o "
+                          "«.», y se ha tomado %2, el de la configuración regional: %3 se lee "
+                          "como %4, no como %5. Si el separador decimal del fichero es %6, %7.")
+        .arg(Quoted(note.column), MarkText(note.used), Quoted(note.sample.trimmed()),
+             SpanishNumber(read), SpanishNumber(other), MarkText(OtherMark(note.used)),
+             DecimalMarkOption(OtherMark(note.used), audience));
+}
+
+QString DecimalMarkText(const DecimalMarkNote& note, WarningAudience audience) {
+    if (note.kind == DecimalMarkNote::Kind::nkFallback)
+        return FallbackText(note, audience);
+    return KeptAsTextText(note);
 }
 
 QString LongLinesText(const DataWarnings& warnings) {
@@ -64,11 +106,15 @@ QString SeparatorHintText(const SeparatorHint& hint, WarningAudience audience) {
         audience == WarningAudience::waConverter
             ? QStringLiteral("conviértalo con %1").arg(SeparatorOption(hint.likely))
             : QStringLiteral("elija %1 como separador").arg(SeparatorText(hint.likely));
-    return QStringLiteral("Con el separador %1 la cabecera da una sola columna, pero con %2 ella "
-                          "y las primeras filas dan %3 columnas. Si ese es el separador del "
-                          "fichero, %4.")
-        .arg(SeparatorText(hint.chosen), SeparatorText(hint.likely), GroupedNumber(hint.columns),
-             wayOut);
+    const QString chosenColumns =
+        hint.chosenColumns == 1
+            ? QStringLiteral("una sola columna")
+            : QStringLiteral("%1 columnas").arg(GroupedNumber(hint.chosenColumns));
+    return QStringLiteral("Con el separador %1 la cabecera da %2, pero con %3 ella y las "
+                          "primeras filas dan %4 columnas. Si ese es el separador del fichero, "
+                          "%5.")
+        .arg(SeparatorText(hint.chosen), chosenColumns, SeparatorText(hint.likely),
+             GroupedNumber(hint.columns), wayOut);
 }
 
 QString SumText(const SumNote& note) {
@@ -130,7 +176,7 @@ QString DescribeWarnings(const DataWarnings& warnings, WarningAudience audience)
     if (warnings.longLines > 0)
         paragraphs.append(LongLinesText(warnings));
     for (const DecimalMarkNote& note : warnings.decimalMarks)
-        paragraphs.append(DecimalMarkText(note));
+        paragraphs.append(DecimalMarkText(note, audience));
     for (const SumNote& note : warnings.sums)
         paragraphs.append(SumText(note));
     if (warnings.cutCells > 0)

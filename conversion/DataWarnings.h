@@ -10,19 +10,25 @@
 
 namespace tabulix {
 
-// A column some of whose values stay text because they read as numbers only with
-// the other decimal mark.
+// A column whose decimal mark may not be the one the file means: nkKeptAsText, some
+// of its values stay text because they read as numbers only with the other mark;
+// nkFallback, nothing in the file told its mark and its values that either mark
+// reads (such as sample) were read with the fallback, the locale's.
 struct DecimalMarkNote {
+    enum class Kind { nkKeptAsText, nkFallback };
+    Kind kind = Kind::nkKeptAsText;
     QString column;
     DecimalMark used = DecimalMark::dmComma;
     qint64 keptAsText = 0;
     bool forced = false; // the mark was forced (Config.ini or --decimal), not found
+    QString sample;      // nkFallback: one such value, as in the file
 };
 
-// A separator that would split the header, and its first rows, into as many columns,
-// while the chosen one gives a single column.
+// A separator that splits the header and its first rows into one same number of
+// columns, more than the chosen one gives the header.
 struct SeparatorHint {
     char32_t chosen = U',';
+    int chosenColumns = 1; // the header's columns with the chosen separator
     char32_t likely = U';';
     int columns = 0;
 };

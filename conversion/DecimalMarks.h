@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,7 +19,7 @@ struct DecimalMarkRule {
     DecimalMark fallback = DecimalMark::dmComma;
 };
 
-// The mark of the user's locale (QLocale::system()): "," in Spanish.
+// The mark of the user's numeric locale (LC_ALL, LC_NUMERIC, LANG): "," in Spanish.
 DecimalMark SystemDecimalMark();
 
 // The value of Config.ini's "Fichero"/"SeparadorDecimal" or the converter's
@@ -26,15 +27,16 @@ DecimalMark SystemDecimalMark();
 // Throws tabulix::Error with a Spanish message for anything else.
 std::optional<DecimalMark> ParseDecimalMarkText(const QString& text);
 
-// Counts, per column, the values that are numbers only with the comma or only with
-// the point, over the whole file, and then chooses each column's mark: the one kind
-// seen, or the fallback when neither or both were seen.
+// Counts, per column, the values that are numbers only with the comma, only with
+// the point, or with either (read differently), over the whole file, and then
+// chooses each column's mark (see resolve).
 class DecimalMarkVotes {
 public:
     explicit DecimalMarkVotes(size_t columns) : fCounts(columns) {}
     size_t size() const { return fCounts.size(); }
 
-    void note(size_t column, std::string_view value) {
+    // quoted: the value was quoted in the file, so it may have held the separator.
+    void note(size_t column, std::string_view value, bool quoted = false) {
         switch (DecimalEvidenceOf(value)) {
         case DecimalEvidence::deNone:
             break;
@@ -44,19 +46,42 @@ public:
         case DecimalEvidence::dePointOnly:
             ++fCounts[column].point;
             break;
+        case DecimalEvidence::deEither:
+            noteEither(fCounts[column], value, quoted);
+            break;
         }
     }
 
-    // One mark per column. notes, when given, receives the columns (named by
-    // names[i]) where values of the other mark stay text.
-    std::vector<DecimalMark> resolve(const DecimalMarkRule& rule, const QStringList& names,
-                                     std::vector<DecimalMarkNote>* notes = nullptr) const;
+    // True when the file's columns not counted here could decide a mark: none is
+    // forced, no column here tells one, and some column's values read either way.
+    bool needsOtherColumns(const DecimalMarkRule& rule) const;
+
+    // One mark per column, the first rule that tells deciding: the forced mark; the
+    // one kind of number the column holds (both kinds: the fallback); the mark that
+    // all the other columns telling one chose (those counted here and, when given,
+    // otherColumns: the file's columns that are not converted); with "," as the
+    // separator (the file's field separator), the point for a column whose values
+    // read either way were never quoted, as an unquoted value cannot hold a decimal
+    // comma there; else the fallback. notes, when given, receives the columns (named
+    // by names[i]) where values of the other mark stay text, and those whose values
+    // read either way were read as the fallback says for want of anything else.
+    std::vector<DecimalMark> resolve(const DecimalMarkRule& rule, char32_t separator,
+                                     const QStringList& names,
+                                     std::vector<DecimalMarkNote>* notes = nullptr,
+                                     const DecimalMarkVotes* otherColumns = nullptr) const;
 
 private:
     struct Counts {
         qint64 comma = 0;
         qint64 point = 0;
+        qint64 either = 0;
+        bool eitherQuoted = false;
+        std::string sample; // the first value read either way, for the warning
     };
+    static void noteEither(Counts& counts, std::string_view value, bool quoted);
+    // The mark the column's own values choose, if they choose one.
+    static std::optional<DecimalMark> OwnMark(const Counts& counts);
+
     std::vector<Counts> fCounts;
 };
 

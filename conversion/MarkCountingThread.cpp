@@ -13,12 +13,14 @@ constexpr int kBatchesInFlight = 4;
 MarkCountingThread::MarkCountingThread(size_t columns)
     : fVotes(columns), fHandOff([this](Batch& batch) { count(batch); }, kBatchesInFlight) {}
 
-void MarkCountingThread::add(const std::vector<std::string_view>& row) {
+void MarkCountingThread::add(const std::vector<std::string_view>& row,
+                             const std::vector<std::uint8_t>& quoted) {
     Batch& batch = fHandOff.current();
     for (size_t column = 0; column < fVotes.size(); ++column) {
         if (column < row.size())
             batch.texts.append(row[column]);
-        batch.ends.push_back(batch.texts.size());
+        const bool isQuoted = column < quoted.size() && quoted[column] != 0;
+        batch.ends.push_back(batch.texts.size() | (isQuoted ? kQuotedValue : 0));
     }
     if (batch.texts.size() >= kBytesPerBatch)
         fHandOff.handOver();
@@ -33,8 +35,9 @@ void MarkCountingThread::count(const Batch& batch) {
     const std::string_view texts = batch.texts;
     size_t start = 0;
     size_t column = 0;
-    for (const size_t end : batch.ends) {
-        fVotes.note(column, texts.substr(start, end - start));
+    for (const size_t mark : batch.ends) {
+        const size_t end = mark & ~kQuotedValue;
+        fVotes.note(column, texts.substr(start, end - start), (mark & kQuotedValue) != 0);
         start = end;
         if (++column == fVotes.size())
             column = 0;

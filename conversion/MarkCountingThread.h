@@ -3,6 +3,7 @@
 #include "conversion/DecimalMarks.h"
 #include "platform/BatchHandOff.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,14 +19,18 @@ public:
     explicit MarkCountingThread(size_t columns);
 
     // Copies a row's values: row[i] is the value of column i; missing ones are empty
-    // and values past the columns are left out.
-    void add(const std::vector<std::string_view>& row);
+    // and values past the columns are left out. quoted[i], when there, is non-zero
+    // when the value of column i was quoted in the file.
+    void add(const std::vector<std::string_view>& row,
+             const std::vector<std::uint8_t>& quoted = {});
     // Counts what is left, waits for the thread and returns the votes.
     DecimalMarkVotes finish();
 
 private:
-    // The values of a run of rows, one after the other, and where each ends; a
-    // row's values are those of all the columns, in order.
+    // The values of a run of rows, one after the other, and where each ends, with
+    // kQuotedValue added when it was quoted; a row's values are those of all the
+    // columns, in order.
+    static constexpr size_t kQuotedValue = size_t(1) << (sizeof(size_t) * 8 - 1);
     struct Batch {
         std::string texts;
         std::vector<size_t> ends;

@@ -154,6 +154,37 @@ TEST(CsvSplit, ReusesItsBuffersFromLineToLine) {
     EXPECT_TRUE(splitter.split("").empty());
 }
 
+// The split names its quoted fields, whichever way the quotation ends, and forgets
+// them on the next line.
+TEST(CsvSplit, NamesTheQuotedFieldsOfEachLine) {
+    struct Case {
+        const char* name;
+        char32_t separator;
+        std::string line;
+        std::vector<std::size_t> quoted;
+    };
+    const std::vector<Case> cases = {
+        {"none", U',', "a,23.110,b", {}},
+        {"plain and doubled marks", U',', "\"1,5\",x,\"a\"\"b\"", {0, 2}},
+        {"text after the closing mark is plain", U',', "\"a\"b,c", {0}},
+        {"a mark inside a plain field", U',', "a\"b,\"c", {1}},
+        {"unclosed", U';', "x;\"rest;of", {1}},
+        {"multibyte separator", U'§', "\"a\"§b§\"c\"", {0, 2}},
+    };
+    CsvSplitter splitter(U',');
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        CsvSplitter own(testCase.separator);
+        own.split(testCase.line);
+        EXPECT_EQ(own.quotedFields(), testCase.quoted);
+        // The same splitter line after line: nothing of the line before stays.
+        if (testCase.separator == U',') {
+            splitter.split(testCase.line);
+            EXPECT_EQ(splitter.quotedFields(), testCase.quoted);
+        }
+    }
+}
+
 TEST(CsvSplit, SeparatorTextIsValidatedAndTurnedIntoACharacter) {
     struct Case {
         QString text;

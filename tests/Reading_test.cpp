@@ -59,6 +59,11 @@ TEST(CellValueTest, EachMarkReadsItsOwnNumbersAndKeepsTheRestExact) {
         {"-", kComma, CellKind::ckText, 0},
         {"007", kComma, CellKind::ckText, 0},
         {"1.234.567.890.123.456", kComma, CellKind::ckText, 0}, // 16 digits
+        {"1234567890123456.5", kPoint, CellKind::ckText, 0},    // 16 integer digits
+        // A double written out in full: any fraction after at most 15 integer digits.
+        {"3.2260000000000004", kPoint, CellKind::ckNumber, 3.2260000000000004},
+        {"-0,10000000000000000555", kComma, CellKind::ckNumber, -0.1},
+        {"123456789012345.678", kPoint, CellKind::ckNumber, 123456789012345.678},
         {"1E5", kPoint, CellKind::ckText, 0},
         {"12/03/2024", kComma, CellKind::ckText, 0},
     };
@@ -70,6 +75,9 @@ TEST(CellValueTest, EachMarkReadsItsOwnNumbersAndKeepsTheRestExact) {
             EXPECT_DOUBLE_EQ(value.number, c.number);
         }
     }
+    // The nearest double, not Excel's 15 digits: the workbook gets it back exactly.
+    EXPECT_EQ(ClassifyCellValue("3.2260000000000004", kPoint).number, 3.2260000000000004);
+    EXPECT_EQ(DecimalEvidenceOf("3.2260000000000004"), DecimalEvidence::dePointOnly);
     // A code kept as text still adds as Excel's "+" does.
     EXPECT_EQ(ClassifyCellValue("0.500", kComma).number, 500);
     EXPECT_TRUE(std::isnan(ClassifyCellValue("1.5", kComma).number));
@@ -83,8 +91,8 @@ TEST(CellValueTest, OnlyValuesThatOneMarkAloneReadsAreEvidence) {
         {"1,5", DecimalEvidence::deCommaOnly},  {"1.234,56", DecimalEvidence::deCommaOnly},
         {",5", DecimalEvidence::deCommaOnly},   {"12.345.678", DecimalEvidence::deCommaOnly},
         {"1.5", DecimalEvidence::dePointOnly},  {"1,234.56", DecimalEvidence::dePointOnly},
-        {"-.25", DecimalEvidence::dePointOnly}, {"1.000", DecimalEvidence::deNone},
-        {"1,500", DecimalEvidence::deNone},     {"12", DecimalEvidence::deNone},
+        {"-.25", DecimalEvidence::dePointOnly}, {"1.000", DecimalEvidence::deEither},
+        {"1,500", DecimalEvidence::deEither},   {"12", DecimalEvidence::deNone},
         {"texto", DecimalEvidence::deNone},     {"007,5", DecimalEvidence::deNone},
     };
     for (const auto& c : cases) {
@@ -117,19 +125,23 @@ TEST(DecimalMarksTest, TheOneKindSeenDecidesElseTheFallback) {
         votes.note(1, value); // point only
     for (const char* value : {"1,5", "2,5", "1.5"})
         votes.note(2, value); // both
-    votes.note(3, "1.000");   // neither
+    votes.note(3, "1.000");   // either, and the other columns disagree
     const QStringList names = {"a", "b", "c", "d", "e"};
     std::vector<DecimalMarkNote> notes;
-    EXPECT_EQ(votes.resolve({std::nullopt, kComma}, names, &notes),
+    EXPECT_EQ(votes.resolve({std::nullopt, kComma}, U';', names, &notes),
               (std::vector<DecimalMark>{kComma, kPoint, kComma, kComma, kComma}));
-    ASSERT_EQ(notes.size(), 1u);
+    ASSERT_EQ(notes.size(), 2u);
     EXPECT_EQ(notes[0].column, QStringLiteral("c"));
     EXPECT_EQ(notes[0].keptAsText, 1);
     EXPECT_FALSE(notes[0].forced);
-    EXPECT_EQ(votes.resolve({std::nullopt, kPoint}, names)[3], kPoint);
+    EXPECT_EQ(notes[1].kind, DecimalMarkNote::Kind::nkFallback);
+    EXPECT_EQ(notes[1].column, QStringLiteral("d"));
+    EXPECT_EQ(notes[1].sample, QStringLiteral("1.000"));
+    EXPECT_EQ(votes.resolve({std::nullopt, kPoint}, U';', names)[3], kPoint);
 
     notes.clear();
-    EXPECT_EQ(votes.resolve({kPoint, kComma}, names, &notes), std::vector<DecimalMark>(5, kPoint));
+    EXPECT_EQ(votes.resolve({kPoint, kComma}, U';', names, &notes),
+              std::vector<DecimalMark>(5, kPoint));
     ASSERT_EQ(notes.size(), 2u); // a and c hold comma decimals
     EXPECT_EQ(notes[1].keptAsText, 2);
     EXPECT_TRUE(notes[1].forced);
@@ -138,6 +150,110 @@ TEST(DecimalMarksTest, TheOneKindSeenDecidesElseTheFallback) {
     EXPECT_EQ(ParseDecimalMarkText(QStringLiteral(",")), kComma);
     EXPECT_EQ(ParseDecimalMarkText(QStringLiteral(".")), kPoint);
     EXPECT_THROW(ParseDecimalMarkText(QStringLiteral(";")), Error);
+}
+
+// A column whose values read either way takes, in turn: the mark the columns that
+// tell agree on; the point when "," separates the fields and those values were not
+// quoted; the fallback, told with one of its values.
+TEST(DecimalMarksTest, AColumnThatDoesNotTellTakesTheFilesMarkThenTheSeparatorsThenTheLocales) {
+    using Kind = DecimalMarkNote::Kind;
+    struct Value {
+        const char* text;
+        bool quoted = false;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::vector<Value>> columns;
+        char32_t separator;
+        DecimalMarkRule rule;
+        std::vector<DecimalMark> marks;
+        std::vector<Kind> notes; // one per column noted, in column order
+    } cases[] = {
+        {"three decimals beside plain point decimals",
+         {{{"23.110"}, {"28.980"}}, {{"3.25"}, {"1.5"}}, {{"12"}}},
+         U';',
+         {std::nullopt, kComma},
+         {kPoint, kPoint, kPoint},
+         {}},
+        {"grouped integers beside many groups",
+         {{{"1.925"}}, {{"32.526.562"}}},
+         U';',
+         {std::nullopt, kPoint},
+         {kComma, kComma},
+         {}},
+        {"columns that disagree leave it to the separator: unquoted with ','",
+         {{{"23.110"}}, {{"1.5"}}, {{"1,5", true}}},
+         U',',
+         {std::nullopt, kComma},
+         {kPoint, kPoint, kComma},
+         {}},
+        {"a quoted value may hold a decimal comma",
+         {{{"23.110"}, {"1.925", true}}},
+         U',',
+         {std::nullopt, kComma},
+         {kComma},
+         {Kind::nkFallback}},
+        {"nothing tells with ';': the fallback, told",
+         {{{"1.925"}}, {{"7"}}},
+         U';',
+         {std::nullopt, kPoint},
+         {kPoint, kPoint},
+         {Kind::nkFallback}},
+        {"a column of both kinds takes no part",
+         {{{"1.5"}, {"1,5"}}, {{"1.000"}}, {{"2.5"}}},
+         U';',
+         {std::nullopt, kComma},
+         {kComma, kPoint, kPoint},
+         {Kind::nkKeptAsText}},
+        {"a forced mark is the mark",
+         {{{"23.110"}}, {{"1.5"}}},
+         U',',
+         {kComma, kPoint},
+         {kComma, kComma},
+         {Kind::nkKeptAsText}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DecimalMarkVotes votes(c.columns.size());
+        QStringList names;
+        for (size_t column = 0; column < c.columns.size(); ++column) {
+            names << QStringLiteral("c%1").arg(column);
+            for (const Value& value : c.columns[column])
+                votes.note(column, value.text, value.quoted);
+        }
+        std::vector<DecimalMarkNote> notes;
+        EXPECT_EQ(votes.resolve(c.rule, c.separator, names, &notes), c.marks);
+        std::vector<Kind> kinds;
+        for (const DecimalMarkNote& note : notes)
+            kinds.push_back(note.kind);
+        EXPECT_EQ(kinds, c.notes);
+    }
+}
+
+// The file's columns that are not converted are asked only when the converted ones
+// tell nothing, and then count as the other columns do.
+TEST(DecimalMarksTest, TheColumnsLeftOutDecideWhenTheConvertedOnesDoNotTell) {
+    DecimalMarkVotes converted(2);
+    converted.note(0, "48.085");
+    converted.note(1, "505.990");
+    DecimalMarkVotes others(2);
+    others.note(0, "0.87");
+    others.note(1, "Spain");
+    EXPECT_TRUE(converted.needsOtherColumns({std::nullopt, kComma}));
+    EXPECT_FALSE(converted.needsOtherColumns({kComma, kComma}));
+    EXPECT_FALSE(others.needsOtherColumns({std::nullopt, kComma}));
+    std::vector<DecimalMarkNote> notes;
+    EXPECT_EQ(converted.resolve({std::nullopt, kComma}, U';', {"a", "b"}, &notes, &others),
+              (std::vector<DecimalMark>{kPoint, kPoint}));
+    EXPECT_TRUE(notes.empty());
+    // Left-out columns that disagree tell nothing.
+    others.note(1, "1,5");
+    EXPECT_EQ(converted.resolve({std::nullopt, kComma}, U';', {"a", "b"}, &notes, &others),
+              (std::vector<DecimalMark>{kComma, kComma}));
+    EXPECT_EQ(notes.size(), 2u);
+    DecimalMarkVotes plain(1);
+    plain.note(0, "12");
+    EXPECT_FALSE(plain.needsOtherColumns({std::nullopt, kComma}));
 }
 
 // Counting on a second thread gives the counts of noting each value in turn, over
@@ -163,14 +279,30 @@ TEST(DecimalMarksTest, CountingOnAThreadCountsAsNotingEachValue) {
     for (const DecimalMark fallback : {kComma, kPoint}) {
         std::vector<DecimalMarkNote> got;
         std::vector<DecimalMarkNote> want;
-        EXPECT_EQ(votes.resolve({std::nullopt, fallback}, names, &got),
-                  expected.resolve({std::nullopt, fallback}, names, &want));
+        EXPECT_EQ(votes.resolve({std::nullopt, fallback}, U';', names, &got),
+                  expected.resolve({std::nullopt, fallback}, U';', names, &want));
         ASSERT_EQ(got.size(), want.size());
         for (size_t i = 0; i < got.size(); ++i) {
             EXPECT_EQ(got[i].column, want[i].column);
             EXPECT_EQ(got[i].keptAsText, want[i].keptAsText);
         }
     }
+}
+
+// Whether a value was quoted reaches the counts across hand-overs: one quoted value
+// late in the file is enough to keep its column from the point of the "," separator.
+TEST(DecimalMarksTest, CountingOnAThreadKnowsWhichValuesWereQuoted) {
+    MarkCountingThread counting(3);
+    const std::vector<std::string_view> row = {"23.110", "1.925", "x"};
+    for (size_t i = 0; i < 200000; ++i)
+        counting.add(row, {0, std::uint8_t(i == 199990 ? 1 : 0)});
+    const DecimalMarkVotes votes = counting.finish();
+    std::vector<DecimalMarkNote> notes;
+    EXPECT_EQ(votes.resolve({std::nullopt, kComma}, U',', {"a", "b", "c"}, &notes),
+              (std::vector<DecimalMark>{kPoint, kComma, kComma}));
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].column, QStringLiteral("b"));
+    EXPECT_EQ(notes[0].sample, QStringLiteral("1.925"));
 }
 
 // A pass given up before its end stops the thread without waiting for the counts.
@@ -287,6 +419,41 @@ TEST_F(CsvRecordsTest, LoadingGivesEachFieldItsMarkAndTellsWhatItFound) {
                  WriteTestFile(fFolder.path(), QStringLiteral("n.csv"), "Nota\nuno; dos\ntres\n"),
                  U',', {true})
             .separator);
+}
+
+// A mark taken for want of evidence is told with a value, both its readings and the
+// way out for who reads it; a separator hint says what the chosen one gives.
+TEST(DataWarningsTest, AGuessedMarkShowsAValueReadBothWaysAndTheWayOut) {
+    DataWarnings warnings;
+    DecimalMarkNote comma;
+    comma.kind = DecimalMarkNote::Kind::nkFallback;
+    comma.column = QStringLiteral("Peso");
+    comma.used = kComma;
+    comma.sample = QStringLiteral(" 23.110");
+    DecimalMarkNote point = comma;
+    point.column = QStringLiteral("Habitantes");
+    point.used = kPoint;
+    point.sample = QStringLiteral("1.925");
+    warnings.decimalMarks = {comma, point};
+    warnings.separator = SeparatorHint{U',', 2, U';', 13};
+    EXPECT_EQ(DescribeWarnings(warnings, WarningAudience::waConverter),
+              QStringLiteral(
+                  "Con el separador «,» la cabecera da 2 columnas, pero con «;» ella y las "
+                  "primeras filas dan 13 columnas. Si ese es el separador del fichero, "
+                  "conviértalo con -s ';'.\n"
+                  "Columna «Peso»: nada en el fichero dice si su separador decimal es «,» o «.», "
+                  "y se ha tomado «,», el de la configuración regional: «23.110» se lee como "
+                  "23110, no como 23,11. Si el separador decimal del fichero es «.», conviértalo "
+                  "con --decimal '.'.\n"
+                  "Columna «Habitantes»: nada en el fichero dice si su separador decimal es «,» "
+                  "o «.», y se ha tomado «.», el de la configuración regional: «1.925» se lee "
+                  "como 1,925, no como 1925. Si el separador decimal del fichero es «,», "
+                  "conviértalo con --decimal ','."));
+    const QString window = DescribeWarnings(warnings, WarningAudience::waWindow);
+    EXPECT_TRUE(window.contains(QStringLiteral("elija «;» como separador")));
+    EXPECT_TRUE(window.contains(QStringLiteral(
+        "Si el separador decimal del fichero es «.», escriba SeparadorDecimal=. en la sección "
+        "[Fichero] de Config.ini.")));
 }
 
 TEST(ConversionSettingsReadingTest, DecimalKeyPathAndSumNames) {

@@ -33,6 +33,7 @@ struct RealWorldCase {
     QByteArray sums;     // lines of [Sumatorios]
     std::vector<ExpectedCell> cells;
     QStringList warnings; // one expected text per "Aviso:" line, in order
+    const char* locale = "es_ES.UTF-8";
 };
 
 QByteArray Utf16(const QString& text, bool bigEndian) {
@@ -120,6 +121,69 @@ std::vector<RealWorldCase> Cases() {
          {},
          {{"A1", "s", "Año"}, {"A2", "s", "Ñu"}, {"B2", "n", "2.5"}},
          {}},
+        {"an english statistics table with three decimals, in Spanish",
+         "Indicator\tBirths (thousands)\tRate\nSpain\t23.110\t3.25\nFrance\t28.980\t1.5\n",
+         {"-s", "TAB"},
+         {},
+         {{"B2", "n", "23.11"}, {"B3", "n", "28.98"}, {"C2", "n", "3.25"}},
+         {}},
+        {"a spanish export with grouped integers, in English",
+         "Provincia;Viviendas;Población\nSoria;1.925;32.526.562\nTeruel;2.480;134.176\n",
+         {"-s", ";"},
+         {},
+         {{"B2", "n", "1925"}, {"B3", "n", "2480"}, {"C2", "n", "32526562"}},
+         {},
+         "C.UTF-8"},
+        {"with the comma separating fields, unquoted values hold no decimal comma",
+         "Station,Rain (mm),Snow (cm)\nSoria,23.110,1.925\nTeruel,28.980,2.500\n",
+         {},
+         {},
+         {{"B2", "n", "23.11"}, {"C2", "n", "1.925"}, {"C3", "n", "2.5"}},
+         {}},
+        {"quoted values that read either way are read as the locale says, and told",
+         "Station,Rain (mm)\nSoria,\"23.110\"\nTeruel,\"28.980\"\n",
+         {},
+         {},
+         {{"B2", "n", "23110"}, {"B3", "n", "28980"}},
+         {"Columna «Rain (mm)»: nada en el fichero dice si su separador decimal es «,» o «.», y "
+          "se ha tomado «,», el de la configuración regional: «23.110» se lee como 23110, no "
+          "como 23,11. Si el separador decimal del fichero es «.», conviértalo con --decimal "
+          "'.'."}},
+        {"nothing tells in English: the point, told",
+         "Año;Toneladas\n2022;1.925\n2023;2.480\n",
+         {"-s", ";"},
+         {},
+         {{"B2", "n", "1.925"}, {"B3", "n", "2.48"}},
+         {"Columna «Toneladas»: nada en el fichero dice si su separador decimal es «,» o «.», y "
+          "se ha tomado «.», el de la configuración regional: «1.925» se lee como 1,925, no "
+          "como 1925. Si el separador decimal del fichero es «,», conviértalo con --decimal "
+          "','."},
+         "C.UTF-8"},
+        {"--decimal still decides",
+         "Año;Toneladas\n2022;1.925\n2023;2.480\n",
+         {"-s", ";", "--decimal", ","},
+         {},
+         {{"B2", "n", "1925"}, {"B3", "n", "2480"}},
+         {},
+         "C.UTF-8"},
+        {"doubles written out in full are numbers, long ids stay text",
+         "Id,Card,Ratio\n1,4111111111111111,3.2260000000000004\n2,5500000000000004,"
+         "0.30000000000000004\n",
+         {},
+         {},
+         {{"B2", "s", "4111111111111111"},
+          {"C2", "n", "3.2260000000000004"},
+          {"C3", "n", "0.30000000000000004"}},
+         {}},
+        {"a semicolon file with a quoted header read with the comma",
+         "\"YEAR\";\"JAN\";\"FEB\";\"MAR\"\n2001;1.5;2.5;3.5\n2002;1.6;2.6;3.6\n",
+         {},
+         {},
+         {{"A1", "s", "YEAR"},
+          {"B1", "s", ";\"JAN\";\"FEB\";\"MAR\""},
+          {"A2", "s", "2001;1.5;2.5;3.5"}},
+         {"Con el separador «,» la cabecera da 2 columnas, pero con «;» ella y las primeras "
+          "filas dan 4 columnas. Si ese es el separador del fichero, conviértalo con -s ';'."}},
         {"sums with unknown names",
          "Concepto;Importe;IVA\nLuz;100;21\n",
          {"-s", ";"},
@@ -141,7 +205,7 @@ protected:
         QString workbook;
     };
 
-    // Converts the case's file with all its columns under a Spanish locale.
+    // Converts the case's file with all its columns under the case's locale.
     Run convert(const RealWorldCase& c, const QString& folder) {
         const QString name = QString::fromUtf8(c.name).replace(u' ', u'_');
         const QString csv = WriteTestFile(folder, name + QStringLiteral(".csv"), c.csv);
@@ -152,8 +216,8 @@ protected:
         process.setArguments(QStringList{"-q", "-c", config, "--all-columns"} + c.options +
                              QStringList{csv});
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("es_ES.UTF-8"));
-        environment.insert(QStringLiteral("LANG"), QStringLiteral("es_ES.UTF-8"));
+        environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(c.locale));
+        environment.insert(QStringLiteral("LANG"), QString::fromLatin1(c.locale));
         process.setProcessEnvironment(environment);
         process.start();
         process.waitForFinished(60000);

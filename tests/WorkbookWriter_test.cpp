@@ -39,7 +39,7 @@ public:
         for (const auto& row : fRows)
             for (size_t column = 0; column < row.size() && column < votes.size(); ++column)
                 votes.note(column, row[column]);
-        return votes.resolve({std::nullopt, DecimalMark::dmPoint}, fCaptions);
+        return votes.resolve({std::nullopt, DecimalMark::dmPoint}, U';', fCaptions);
     }
 
 private:
