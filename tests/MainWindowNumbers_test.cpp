@@ -7,13 +7,13 @@
 #include "platform/ControlsGui.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBoxesGui.h"
+#include "support/ConverterProgram.h"
 #include "support/QtPrinters.h"
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/TestFiles.h"
 #include "support/XlsxReader.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTabWidget>
@@ -157,22 +157,15 @@ protected:
     // tabulix-convert with the case's columns, as configured; the workbook's path.
     static QString convert(const NumbersCase& c, const QString& folder) {
         const QString output = QDir(folder).filePath(QStringLiteral("convertido.xlsx"));
-        QProcess process;
-        process.setProgram(QStringLiteral(TABULIX_BINARY_DIR "/tabulix-convert"));
         const QStringList columns = c.columns.isEmpty()
                                         ? QStringList{"--all-columns"}
                                         : QStringList{"--columns", c.columns.join(u',')};
-        process.setArguments(QStringList{"-q", "-c",
-                                         QDir(folder).filePath(QStringLiteral("Config.ini")), "-o",
-                                         output} +
-                             columns);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(c.locale));
-        environment.insert(QStringLiteral("LANG"), QString::fromLatin1(c.locale));
-        process.setProcessEnvironment(environment);
-        process.start();
-        EXPECT_TRUE(process.waitForFinished(60000));
-        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        const test::ConverterRun run = test::RunConverter(
+            QStringList{"-q", "-c", QDir(folder).filePath(QStringLiteral("Config.ini")), "-o",
+                        output} +
+                columns,
+            test::EnvironmentWithLocale(c.locale));
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         return output;
     }
 

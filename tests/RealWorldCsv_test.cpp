@@ -1,6 +1,7 @@
 // Real-world shapes of CSV files, run through the converter as a user runs it: each
 // case reads the workbook back and checks every warning the converter printed.
 #include "conversion/CsvRecords.h"
+#include "support/ConverterProgram.h"
 #include "support/TestFiles.h"
 #include "support/XlsxReader.h"
 
@@ -11,6 +12,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace tabulix;
@@ -211,18 +213,10 @@ protected:
         const QString csv = WriteTestFile(folder, name + QStringLiteral(".csv"), c.csv);
         const QString config =
             WriteTestFile(folder, name + QStringLiteral(".ini"), "[Sumatorios]\n" + c.sums);
-        QProcess process;
-        process.setProgram(QStringLiteral(TABULIX_BINARY_DIR "/tabulix-convert"));
-        process.setArguments(QStringList{"-q", "-c", config, "--all-columns"} + c.options +
-                             QStringList{csv});
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(c.locale));
-        environment.insert(QStringLiteral("LANG"), QString::fromLatin1(c.locale));
-        process.setProcessEnvironment(environment);
-        process.start();
-        process.waitForFinished(60000);
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardError()),
-                QDir(folder).filePath(name + QStringLiteral(".xlsx"))};
+        const test::ConverterRun run = test::RunConverter(
+            QStringList{"-q", "-c", config, "--all-columns"} + c.options + QStringList{csv},
+            test::EnvironmentWithLocale(c.locale));
+        return {run.exitCode, run.err, QDir(folder).filePath(name + QStringLiteral(".xlsx"))};
     }
 
     QTemporaryDir fFolder;
@@ -302,7 +296,19 @@ TEST_F(RealWorldCsvTest, LibreOfficeReadsTheMeantValuesBack) {
             const int column = e.reference[0] - 'A';
             const int row = std::atoi(e.reference + 1) - 1;
             ASSERT_LT(size_t(row), rows.size());
-            EXPECT_EQ(rows[size_t(row)].value(column), QString::fromUtf8(e.value));
+            const QString shown = rows[size_t(row)].value(column);
+            const QString meant = QString::fromUtf8(e.value);
+            if (std::strcmp(e.type, "n") == 0) {
+                // LibreOffice writes a number with 15 significant digits, as it shows it:
+                // 3.2260000000000004 comes out as 3.226, the same number to that precision.
+                bool isNumber = false;
+                const double value = shown.toDouble(&isNumber);
+                ASSERT_TRUE(isNumber) << shown.toStdString();
+                EXPECT_EQ(QString::number(value, 'g', 15),
+                          QString::number(meant.toDouble(), 'g', 15));
+            } else {
+                EXPECT_EQ(shown, meant);
+            }
         }
     }
 }

@@ -4,6 +4,13 @@
 
 namespace tabulix::test {
 
+QProcessEnvironment EnvironmentWithLocale(const char* locale) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
+    environment.insert(QStringLiteral("LANG"), QString::fromLatin1(locale));
+    return environment;
+}
+
 ConverterRun RunConverter(const QStringList& arguments, const QProcessEnvironment& environment) {
     QProcess process;
     process.setProgram(QStringLiteral(TABULIX_BINARY_DIR "/tabulix-convert"));

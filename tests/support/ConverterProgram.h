@@ -13,6 +13,9 @@ struct ConverterRun {
     QString err;
 };
 
+// This process's environment with the locale (LC_ALL and LANG) set to locale.
+QProcessEnvironment EnvironmentWithLocale(const char* locale);
+
 ConverterRun
 RunConverter(const QStringList& arguments,
              const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
