@@ -2,6 +2,7 @@
 #include "environment/ekEntornoFunc.h"
 #include "environment/ekEntornoVar.h"
 #include "platform/ApplicationGui.h"
+#include "platform/ControlsGui.h"
 #include "platform/Error.h"
 #include "platform/MessageBoxesGui.h"
 #include "platform/Translations.h"
@@ -20,7 +21,8 @@ int main(int argc, char** argv) {
 
     platform::InstallSpanishTranslations();
 
-    // Test hook (tests/MainWindow_test.cpp): messages to stderr, print the shown title, end.
+    // Test hook (tests/MainWindow_test.cpp): messages to stderr, print the shown title and
+    // the chosen file, end.
     const bool printTitleAndQuit = qEnvironmentVariableIsSet("TABULIX_TEST_PRINT_TITLE");
 
     platform::QtMessagePresenter presenter;
@@ -56,9 +58,16 @@ int main(int argc, char** argv) {
     TMain mainWindow;
     Splash.reset();
     mainWindow.show();
+    // "tabulix FILE.csv" (the desktop's "Abrir con"): that file, as if picked in the file box.
+    if (const QStringList arguments = app.arguments(); arguments.size() > 1)
+        QTimer::singleShot(0, &mainWindow, platform::Guarded([&mainWindow, file = arguments[1]] {
+                               mainWindow.OpenCsvFile(file);
+                           }));
     if (printTitleAndQuit)
         QTimer::singleShot(0, &app, [&] {
             std::printf("%s\n", mainWindow.windowTitle().toUtf8().constData());
+            if (!mainWindow.edFichero->text().isEmpty())
+                std::printf("%s\n", mainWindow.edFichero->text().toUtf8().constData());
             app.quit();
         });
 

@@ -72,6 +72,24 @@ QStringList UniqueColumnNames(const QStringList& header) {
     return names;
 }
 
+QString CsvFileProblem(const QString& path) {
+    const QString shown = QDir::toNativeSeparators(path);
+    if (QFileInfo(path).isDir())
+        return QStringLiteral("«%1» es una carpeta, no un fichero CSV.").arg(shown);
+    if (const QString message = NotACsvFileMessage(path); !message.isEmpty())
+        return message;
+    if (FileNotFound(path))
+        return QStringLiteral("No existe el fichero CSV «%1».").arg(shown);
+    return {};
+}
+
+QString SingleDroppedFile(const QList<QUrl>& urls) {
+    if (urls.size() != 1 || !urls.first().isLocalFile())
+        return {};
+    const QString path = urls.first().toLocalFile();
+    return QFileInfo(path).isDir() ? QString() : path;
+}
+
 QStringList ReadCsvHeader(const QString& path, char32_t separator) {
     CsvRecords records(path, separator);
     QStringList captions;

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <optional>
 
 namespace tabulix {
@@ -19,6 +20,12 @@ QString CsvFileName(const QString& fileBoxText);
 // or a folder (a device, a named pipe, a socket), which is never read as a CSV
 // file; empty otherwise.
 QString NotACsvFileMessage(const QString& path);
+// Why path cannot be read as a CSV file (a folder, a device or a pipe, nothing
+// there), in Spanish; empty when it names a file to read.
+QString CsvFileProblem(const QString& path);
+// The one local file (not a folder) that a drop holds; empty when it holds several
+// things, a folder or anything other than a local file.
+QString SingleDroppedFile(const QList<QUrl>& urls);
 
 // Names that make every column of a header importable: a blank name becomes
 // "Columna N" (N its position, from 1), and a name whose field name repeats an

@@ -34,12 +34,8 @@ QString ChosenCsvPath(const ConversionJob& job, const ConversionSettings& settin
     const QString path = job.csvPath ? CsvFileName(*job.csvPath) : settings.ReadCsvPath();
     if (path.isEmpty())
         throw Error(QStringLiteral("No se ha indicado el fichero CSV que convertir."));
-    if (QFileInfo(path).isDir())
-        throw Error(QStringLiteral("«%1» es una carpeta, no un fichero CSV.").arg(path));
-    if (const QString message = NotACsvFileMessage(path); !message.isEmpty())
-        throw Error(message);
-    if (FileNotFound(path))
-        throw Error(QStringLiteral("No existe el fichero CSV «%1».").arg(path));
+    if (const QString problem = CsvFileProblem(path); !problem.isEmpty())
+        throw Error(problem);
     return path;
 }
 

@@ -22,12 +22,15 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QUrl>
@@ -110,6 +113,7 @@ void TMain::BuildWindow() {
     setMinimizeButton(false);
     setWindowTitle(QStringLiteral("Tabulix: Generador de Excel a partir de un CSV"));
     setWindowIcon(QIcon(platform::LogoPicture(64)));
+    setAcceptDrops(true);
     resize(639, 529);
 
     auto* layout = new QVBoxLayout(this);
@@ -467,11 +471,35 @@ void TMain::edFicheroPropertiesButtonClick() {
         throw Error(message);
     if (chosen.isEmpty() || FileNotFound(chosen))
         return;
-    const QString path = QFileInfo(chosen).absoluteFilePath();
-    if (path != edFichero->text())
-        edFichero->setText(path);
+    SelectCsvFile(chosen);
+}
+
+void TMain::SelectCsvFile(const QString& path) {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (absolute != edFichero->text())
+        edFichero->setText(absolute);
     else
         edFicheroPropertiesEditValueChanged();
+}
+
+void TMain::OpenCsvFile(const QString& path) {
+    if (const QString problem = CsvFileProblem(path); !problem.isEmpty())
+        throw Error(problem);
+    SelectCsvFile(path);
+}
+
+void TMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (!SingleDroppedFile(event->mimeData()->urls()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TMain::dropEvent(QDropEvent* event) {
+    const QString path = SingleDroppedFile(event->mimeData()->urls());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Told, not thrown: the drop's caller is the platform's drag and drop.
+    platform::Guarded([this, path] { OpenCsvFile(path); })();
 }
 
 void TMain::edFicheroPropertiesEditValueChanged() {

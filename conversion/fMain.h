@@ -84,6 +84,11 @@ public:
     // update component.
     UpdateScheduler* updates() const { return fUpdates; }
 
+    // Chooses the CSV file as if it had been picked in the file box: one named on the
+    // command line or dropped on the window. Throws tabulix::Error, with the reason,
+    // for anything that is not a file to read, and then changes nothing.
+    void OpenCsvFile(const QString& path);
+
 signals:
     // PrepareWindow has run (also when it failed): the update checks may start.
     void windowPrepared();
@@ -91,6 +96,9 @@ signals:
 protected:
     void FormShow() override;
     void FormClose(TCloseAction& action) override;
+    // One CSV file dropped on the window is chosen; the cursor refuses anything else.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildWindow();
@@ -108,6 +116,7 @@ private:
     void tabDatosShow();
     void edFicheroPropertiesButtonClick();
     void edFicheroPropertiesEditValueChanged();
+    void SelectCsvFile(const QString& path);
     void edItemPropertiesCloseUp();
     void edItemPropertiesValidate();
     void edColumnasEditValueChanged();

@@ -15,10 +15,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -234,6 +237,73 @@ TEST_F(MainWindowFlow, BlankAndRepeatedColumnNamesAreImportedAsTheConverterDoes)
         EXPECT_EQ(same->type, cell.type);
         EXPECT_EQ(same->formula, cell.formula);
     }
+}
+
+// A file named on the command line or dropped on the window is chosen as if picked in the
+// file box, its remembered ticks with it; anything else is told and changes nothing.
+TEST_F(MainWindowFlow, AFileOpenedOrDroppedIsChosenAsIfPickedInTheFileBox) {
+    fConfig->WriteString(QStringLiteral("Columnas"), QStringLiteral("Copias"),
+                         QStringLiteral("True"));
+    auto window = openWindow();
+    const QString first = writeCsv(QStringLiteral("primero.csv"), "Nombre,Copias\nAna,3\n");
+    const QString second = writeCsv(QStringLiteral("segundo.csv"), "Copias,Total\n4,5\n");
+    const QString pipe = fFolder.filePath(QStringLiteral("tuberia.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
+
+    window->OpenCsvFile(first);
+    EXPECT_EQ(window->edFichero->text(), first);
+    EXPECT_EQ(window->edColumnas->captions(), (QStringList{"Nombre", "Copias"}));
+    EXPECT_EQ(window->edColumnas->ticks(), (QList<bool>{false, true}));
+    EXPECT_TRUE(datosEnabled(*window));
+
+    const struct {
+        const char* name;
+        QString path;
+        const char* reason;
+    } refused[] = {
+        {"missing", fFolder.filePath(QStringLiteral("no-esta.csv")), "No existe el fichero CSV"},
+        {"folder", fFolder.path(), "es una carpeta, no un fichero CSV"},
+        {"named pipe", pipe, "tubería con nombre"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        try {
+            window->OpenCsvFile(c.path);
+            ADD_FAILURE() << "accepted";
+        } catch (const Error& error) {
+            EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.reason)))
+                << error.message().toStdString();
+        }
+        EXPECT_EQ(window->edFichero->text(), first);
+    }
+
+    // Drops: the cursor accepts one local file only; a drop of it chooses it.
+    auto drop = [&](const QList<QUrl>& urls, const QString& text = {}) {
+        QMimeData data;
+        if (!urls.isEmpty())
+            data.setUrls(urls);
+        if (!text.isEmpty())
+            data.setText(text);
+        const QPoint at = window->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &dropped);
+        return true;
+    };
+    const QUrl secondUrl = QUrl::fromLocalFile(second);
+    EXPECT_FALSE(drop({secondUrl, QUrl::fromLocalFile(first)}));
+    EXPECT_FALSE(drop({QUrl::fromLocalFile(fFolder.path())}));
+    EXPECT_FALSE(drop({QUrl(QStringLiteral("https://example.org/datos.csv"))}));
+    EXPECT_FALSE(drop({}, second));
+    EXPECT_EQ(window->edFichero->text(), first);
+    EXPECT_TRUE(drop({secondUrl}));
+    EXPECT_EQ(window->edFichero->text(), second);
+    EXPECT_EQ(window->edColumnas->ticks(), (QList<bool>{true, false}));
+    EXPECT_TRUE(QtMessagePresenter::shownBoxes().isEmpty())
+        << QtMessagePresenter::shownBoxes().join(u'\n').toStdString();
 }
 
 TEST_F(MainWindowFlow, TheWorkbookHoldsTheGridsRowsColumnsAndSums) {

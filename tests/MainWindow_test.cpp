@@ -3,6 +3,7 @@
 #include "platform/IniFile.h"
 #include "platform/Translations.h"
 #include "support/QtPrinters.h"
+#include "support/TestFiles.h"
 #include "support/VersionBlockFiles.h"
 
 #include <QCoreApplication>
@@ -55,14 +56,14 @@ protected:
         QString err;
     };
 
-    Run run(const QString& program, const QString& home) {
+    Run run(const QString& program, const QString& home, const QStringList& arguments = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home);
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("TABULIX_TEST_PRINT_TITLE"), QStringLiteral("1"));
         QProcess process;
         process.setProcessEnvironment(environment);
-        process.start(program, {});
+        process.start(program, arguments);
         if (!process.waitForFinished(30000)) {
             process.kill();
             process.waitForFinished();
@@ -115,6 +116,30 @@ TEST_F(MainProgramTest, TitleShowsTheVersionOfItsOwnFile) {
         EXPECT_EQ(QFileInfo(folder + QStringLiteral("/home/Morvasen/Tabulix/Temp")).isDir(),
                   c.exitCode == 0);
     }
+}
+
+// "tabulix FILE.csv", as the desktop's "Abrir con" starts it: the window opens with that
+// file chosen; a file it cannot read is told and the window opens all the same.
+TEST_F(MainProgramTest, AFileOnTheCommandLineIsChosenOrToldWhyNot) {
+    const QString home = fFolder.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    const QString csv =
+        test::WriteTestFile(fFolder.path(), QStringLiteral("ventas.csv"), "Nombre,Copias\nAna,3\n");
+    const QString title = QStringLiteral("Tabulix " TABULIX_USER_VERSION "\n");
+    // A copy of its own: the choice is remembered in the Config.ini beside the program.
+    const QString program = fFolder.filePath(QStringLiteral("tabulix"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TABULIX_PROGRAM), program));
+
+    Run result = run(program, home, {csv});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out, title + csv + u'\n');
+
+    const QString missing = fFolder.filePath(QStringLiteral("no-esta.csv"));
+    result = run(program, home, {missing});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out, title + csv + u'\n'); // the last choice stays
+    EXPECT_TRUE(result.err.contains(QStringLiteral("No existe el fichero CSV «%1».").arg(missing)))
+        << result.err.toStdString();
 }
 
 // A Config.ini beside the program that is no settings file ends the start with the
