@@ -3,6 +3,7 @@
 #include "cli/ProgressBar.h"
 #include "conversion/CsvConversion.h"
 #include "environment/ekEntornoFunc.h"
+#include "environment/ekEntornoVar.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
 #include "platform/Shell.h"
@@ -49,7 +50,7 @@ void CatchInterrupts() {
 }
 
 QString DefaultConfigPath() {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Config.ini"));
+    return ConfigFilePath(QCoreApplication::applicationDirPath());
 }
 
 platform::TIniFile OpenConfig(const cli::CommandLine& command) {

@@ -30,6 +30,9 @@ struct tSoftware {
     QString DirAppLocalTemp;
     QString Title;
     QString DirConfig;
+    // Installed by the system's packages: the program's folder cannot be written, so
+    // Config.ini is the user's own and updates come with the packages.
+    bool PackageManaged = false;
     std::unique_ptr<platform::TIniFile> Config;
     std::unique_ptr<platform::TIniFile> Settings;
     QString MailSupport;

@@ -14,6 +14,22 @@ tSoftware Software;
 tSystem SystemInfo;
 tEntornoVars EntornoVars;
 
+namespace {
+const QString kMaker = QStringLiteral("Morvasen");
+const QString kProduct = QStringLiteral("Tabulix");
+} // namespace
+
+bool IsPackageManaged(const QString& programFolder) {
+    return !platform::IsWritableFolder(programFolder);
+}
+
+QString ConfigFilePath(const QString& programFolder) {
+    const QString folder = IsPackageManaged(programFolder)
+                               ? platform::UserConfigFolder(kMaker, kProduct)
+                               : programFolder;
+    return QDir(folder).filePath(QStringLiteral("Config.ini"));
+}
+
 void InitEntorno() {
     InitEntorno(QCoreApplication::applicationFilePath());
 }
@@ -25,16 +41,19 @@ void InitEntorno(const QString& executablePath) {
     Software.VerFull = ReadVersionString(QStringLiteral("FileVersion"), Software.DirExe);
     Software.VerUser = ReadVersionString(QStringLiteral("UserVersion"), Software.DirExe);
 
-    Software.DirConfig = Software.Directory + QStringLiteral("Config.ini");
+    Software.PackageManaged = IsPackageManaged(executable.absolutePath());
+    Software.DirConfig = ConfigFilePath(executable.absolutePath());
     Software.Config = std::make_unique<platform::TIniFile>(Software.DirConfig);
     // A Config.ini that cannot be used (a pipe, a device, a huge file) ends the start
     // with its reason: going on would show defaults and lose what it may hold.
     Software.Config->CheckUsable();
 
-    Software.DirLocal =
-        AddBackslash(GetSpecialFolder(platform::sfProfile)) + QStringLiteral("Morvasen/");
-    Software.DirAppLocal = Software.DirLocal + Software.Title + QLatin1Char('/');
     // Unchecked: a folder that cannot be made shows up where something is written to it.
+    if (Software.PackageManaged)
+        QDir().mkpath(QFileInfo(Software.DirConfig).path());
+    const QString userFolder = platform::UserDataFolder(kMaker, Software.Title);
+    Software.DirAppLocal = AddBackslash(userFolder);
+    Software.DirLocal = AddBackslash(QFileInfo(userFolder).path());
     QDir().mkpath(Software.DirAppLocal);
     Software.DirSettings = Software.DirAppLocal + QStringLiteral("Settings.ini");
     Software.Settings = std::make_unique<platform::TIniFile>(Software.DirSettings);

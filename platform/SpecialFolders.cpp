@@ -1,7 +1,12 @@
 #include "platform/SpecialFolders.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tabulix::platform {
 
@@ -22,6 +27,38 @@ QString SpecialFolderPath(int csidl) {
     default:
         return QString();
     }
+}
+
+bool IsWritableFolder(const QString& folder) {
+    const QByteArray native = QFile::encodeName(folder);
+    struct stat status {};
+    if (::stat(native.constData(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return false;
+    return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 &&
+           ::access(native.constData(), W_OK | X_OK) == 0;
+}
+
+QString UserDataFolder(const QString& maker, const QString& product) {
+    const QString inProfile = QDir::homePath() + u'/' + maker + u'/' + product;
+#ifdef Q_OS_WIN
+    return inProfile;
+#else
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                           u'/' + maker + u'/' + product;
+    // Earlier versions kept it in the profile, as on Windows: moved over once.
+    if (!QFileInfo::exists(folder) && QFileInfo(inProfile).isDir()) {
+        QDir().mkpath(QFileInfo(folder).path());
+        if (!QDir().rename(inProfile, folder))
+            return inProfile;
+        QDir().rmdir(QFileInfo(inProfile).path()); // the maker's folder, when now empty
+    }
+    return folder;
+#endif
+}
+
+QString UserConfigFolder(const QString& maker, const QString& product) {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + maker +
+           u'/' + product;
 }
 
 } // namespace tabulix::platform

@@ -59,6 +59,8 @@ protected:
     Run run(const QString& program, const QString& home, const QStringList& arguments = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home);
+        environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        environment.remove(QStringLiteral("XDG_DATA_HOME"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("TABULIX_TEST_PRINT_TITLE"), QStringLiteral("1"));
         QProcess process;
@@ -113,8 +115,9 @@ TEST_F(MainProgramTest, TitleShowsTheVersionOfItsOwnFile) {
         EXPECT_EQ(result.out, c.out);
         EXPECT_TRUE(result.err.contains(c.err)) << result.err.toStdString();
         // The per-user folder is made under HOME, and only by a program that starts.
-        EXPECT_EQ(QFileInfo(folder + QStringLiteral("/home/Morvasen/Tabulix/Temp")).isDir(),
-                  c.exitCode == 0);
+        EXPECT_EQ(
+            QFileInfo(folder + QStringLiteral("/home/.local/share/Morvasen/Tabulix/Temp")).isDir(),
+            c.exitCode == 0);
     }
 }
 
@@ -140,6 +143,40 @@ TEST_F(MainProgramTest, AFileOnTheCommandLineIsChosenOrToldWhyNot) {
     EXPECT_EQ(result.out, title + csv + u'\n'); // the last choice stays
     EXPECT_TRUE(result.err.contains(QStringLiteral("No existe el fichero CSV «%1».").arg(missing)))
         << result.err.toStdString();
+}
+
+// Installed by the system's packages, the program's folder cannot be written: the choice
+// is remembered in the user's own Config.ini, which the converter reads too.
+TEST_F(MainProgramTest, AnInstalledCopyKeepsItsChoicesInTheUsersConfigurationFolder) {
+    const QString home = fFolder.filePath(QStringLiteral("home"));
+    const QString bin = fFolder.filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TABULIX_PROGRAM), bin + QStringLiteral("/tabulix")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TABULIX_BINARY_DIR "/tabulix-convert"),
+                            bin + QStringLiteral("/tabulix-convert")));
+    const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                          QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(bin, readOnly)); // no write bit: even root keeps out
+    const QString csv =
+        test::WriteTestFile(fFolder.path(), QStringLiteral("ventas.csv"), "Nombre,Copias\nAna,3\n");
+
+    const Run result = run(bin + QStringLiteral("/tabulix"), home, {csv});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const QString config = home + QStringLiteral("/.config/Morvasen/Tabulix/Config.ini");
+    EXPECT_TRUE(test::ReadTestFile(config).contains("Ruta=" + csv.toUtf8()));
+    EXPECT_FALSE(QFileInfo::exists(bin + QStringLiteral("/Config.ini")));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    QProcess converter;
+    converter.setProcessEnvironment(environment);
+    converter.start(bin + QStringLiteral("/tabulix-convert"), {"--list-columns"});
+    ASSERT_TRUE(converter.waitForFinished(30000));
+    EXPECT_EQ(converter.exitCode(), 0) << converter.readAllStandardError().toStdString();
+    EXPECT_TRUE(converter.readAllStandardOutput().contains(csv.toUtf8()));
+    QFile::setPermissions(bin, readOnly | QFileDevice::WriteOwner);
 }
 
 // A Config.ini beside the program that is no settings file ends the start with the
@@ -197,7 +234,7 @@ TEST_F(MainProgramTest, AConfigIniThatIsNoSettingsFileEndsTheStartWithItsReason)
         EXPECT_EQ(after.st_size, before.st_size);
         EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
         EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
-        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/home/Morvasen")));
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/home/.local/share/Morvasen")));
     }
 }
 

@@ -229,6 +229,23 @@ TEST_F(UpdateSchedulerTest, NoToTheMenusQuestionDownloadsNothing) {
     EXPECT_EQ(fServer.requests(kSetupPath), 0);
 }
 
+// A copy the system's packages installed is updated by them: no timer, and the menu says
+// where its updates come from without asking the maker's repository.
+TEST_F(UpdateSchedulerTest, APackageInstalledCopyNeverChecksAndTheMenuSaysWhy) {
+    fRepository.publishVersionFile(test::VersionFile("1.0.5.0", "x"));
+    fSoftware.PackageManaged = true;
+    setInterval(QStringLiteral("60000"));
+    fScheduler->Start();
+    EXPECT_FALSE(fScheduler->tiUpdate().isActive());
+    fScheduler->acUpdateExecute();
+    ASSERT_EQ(fPresenter.boxes().size(), 1);
+    EXPECT_TRUE(fPresenter.boxes().first().contains(
+        QStringLiteral("se instaló con los paquetes del sistema")))
+        << fPresenter.boxes().first().toStdString();
+    QTest::qWait(100);
+    EXPECT_EQ(checks(), 0);
+}
+
 TEST_F(UpdateSchedulerTest, AMalformedVersionIsShownAndStopsTheTimer) {
     fRepository.publishVersionFile("<version>1.1</version>");
     fScheduler->Start();

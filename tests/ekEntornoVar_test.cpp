@@ -29,6 +29,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(home()));
         fHome.emplace("HOME", home().toUtf8());
         fXdgConfig.emplace("XDG_CONFIG_HOME", QByteArray());
+        fXdgData.emplace("XDG_DATA_HOME", QByteArray());
         fSavedSoftware = std::exchange(Software, tSoftware{});
         fSavedSystem = std::exchange(SystemInfo, tSystem{});
         fSavedVars = std::exchange(EntornoVars, tEntornoVars{});
@@ -38,12 +39,14 @@ protected:
         Software = std::move(fSavedSoftware);
         SystemInfo = std::move(fSavedSystem);
         EntornoVars = std::move(fSavedVars);
+        fXdgData.reset();
         fXdgConfig.reset();
         fHome.reset();
     }
 
     QString home() const { return fDir.filePath(QStringLiteral("usuario")); }
-    QString appFolder() const { return home() + QStringLiteral("/Morvasen/Tabulix/"); }
+    // Where the desktop keeps a program's files for each user.
+    QString appFolder() const { return home() + QStringLiteral("/.local/share/Morvasen/Tabulix/"); }
     QString path(const QString& name) const { return fDir.filePath(name); }
 
     QTemporaryDir fDir;
@@ -51,6 +54,7 @@ protected:
 private:
     std::optional<test::ScopedEnvironmentVariable> fHome;
     std::optional<test::ScopedEnvironmentVariable> fXdgConfig;
+    std::optional<test::ScopedEnvironmentVariable> fXdgData;
     tSoftware fSavedSoftware;
     tSystem fSavedSystem;
     tEntornoVars fSavedVars;
@@ -68,7 +72,8 @@ TEST_F(EntornoStart, FillsTheSoftwareRecordForTheRunningProgram) {
     ASSERT_TRUE(Software.Config);
     EXPECT_EQ(Software.Config->fileName(), Software.DirConfig);
 
-    EXPECT_EQ(Software.DirLocal, home() + QStringLiteral("/Morvasen/"));
+    EXPECT_EQ(Software.DirLocal, home() + QStringLiteral("/.local/share/Morvasen/"));
+    EXPECT_FALSE(Software.PackageManaged);
     EXPECT_EQ(Software.DirAppLocal, appFolder());
     EXPECT_EQ(Software.DirAppLocalTemp, appFolder() + QStringLiteral("Temp/"));
     EXPECT_EQ(Software.DirSettings, appFolder() + QStringLiteral("Settings.ini"));
@@ -162,13 +167,54 @@ TEST_F(EntornoStart, KeepsAnExistingPerUserFolder) {
 
 // A per-user folder that cannot be made is not reported at start-up.
 TEST_F(EntornoStart, PerUserFolderThatCannotBeMadeIsNoStartUpError) {
-    QFile blocker(home() + QStringLiteral("/Morvasen"));
+    ASSERT_TRUE(QDir().mkpath(home() + QStringLiteral("/.local/share")));
+    QFile blocker(home() + QStringLiteral("/.local/share/Morvasen"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should go
     blocker.close();
 
     ASSERT_NO_THROW(InitEntorno());
     EXPECT_EQ(Software.DirAppLocal, appFolder());
     EXPECT_FALSE(QFileInfo(appFolder()).isDir());
+}
+
+// Earlier versions kept the per-user folder in the home folder itself: its files move
+// over once, and nothing remembered is lost.
+TEST_F(EntornoStart, ThePerUserFolderOfEarlierVersionsMovesToTheDesktopsPlace) {
+    const QString old = home() + QStringLiteral("/Morvasen/Tabulix/");
+    ASSERT_TRUE(QDir().mkpath(old + QStringLiteral("Temp")));
+    QFile settings(old + QStringLiteral("Settings.ini"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[Ventana]\nAncho=900\n");
+    settings.close();
+
+    ASSERT_NO_THROW(InitEntorno());
+    EXPECT_EQ(Software.Settings->ReadString(QStringLiteral("Ventana"), QStringLiteral("Ancho"),
+                                            QString()),
+              QStringLiteral("900"));
+    EXPECT_TRUE(QFileInfo::exists(appFolder() + QStringLiteral("Settings.ini")));
+    EXPECT_FALSE(QFileInfo::exists(home() + QStringLiteral("/Morvasen")));
+}
+
+// A folder the program cannot write (an installation by the system's packages) keeps
+// Config.ini in the user's configuration folder; a portable copy keeps it beside itself.
+TEST_F(EntornoStart, ConfigIniIsBesideAPortableCopyAndTheUsersOwnForAnInstalledOne) {
+    const QString portable = path(QStringLiteral("portable"));
+    const QString installed = path(QStringLiteral("instalado"));
+    ASSERT_TRUE(QDir().mkpath(portable));
+    ASSERT_TRUE(QDir().mkpath(installed));
+    // No write permission at all: read-only even for root, who may write anything.
+    ASSERT_TRUE(QFile::setPermissions(installed, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                     QFileDevice::ReadOther |
+                                                     QFileDevice::ExeOther));
+
+    EXPECT_FALSE(IsPackageManaged(portable));
+    EXPECT_EQ(ConfigFilePath(portable), portable + QStringLiteral("/Config.ini"));
+    EXPECT_TRUE(IsPackageManaged(installed));
+    EXPECT_EQ(ConfigFilePath(installed),
+              home() + QStringLiteral("/.config/Morvasen/Tabulix/Config.ini"));
+    EXPECT_TRUE(IsPackageManaged(path(QStringLiteral("no-existe"))));
+    QFile::setPermissions(installed,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(EntornoStart, SpecialFolders) {

@@ -4,6 +4,7 @@
 #include "environment/ekEntornoFunc.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
+#include "platform/MessageBoxes.h"
 #include "update/Updater.h"
 
 #include <QFile>
@@ -20,7 +21,9 @@ UpdateScheduler::UpdateScheduler(TekUpdate& update, const tSoftware& software,
 }
 
 void UpdateScheduler::Start() {
-    ftiUpdate.start();
+    // A copy the system's packages installed is updated by them: no checks of our own.
+    if (!fSoftware.PackageManaged)
+        ftiUpdate.start();
 }
 
 // Marks the scheduler busy for the lifetime of the object.
@@ -79,6 +82,14 @@ void UpdateScheduler::acUpdateExecute() {
     // Checks and downloads let events run; the menu meanwhile does nothing.
     if (fBusy || fStopped || HeldBack())
         return;
+    if (fSoftware.PackageManaged) {
+        platform::CurrentMessagePresenter().showPlain(
+            fSoftware.Title +
+            QStringLiteral(" se instaló con los paquetes del sistema: sus actualizaciones llegan "
+                           "con ellos (por ejemplo, con «apt upgrade» o el gestor de "
+                           "actualizaciones del escritorio)."));
+        return;
+    }
     const BusyScope busy(fBusy);
     try {
         if (!fExistUpdate)
