@@ -20,7 +20,10 @@ const QString kProduct = QStringLiteral("Tabulix");
 } // namespace
 
 bool IsPackageManaged(const QString& programFolder) {
-    return !platform::IsWritableFolder(programFolder);
+    // /usr belongs to the system's packages even for root, who may write it.
+    const QString canonical = QFileInfo(programFolder).canonicalFilePath();
+    return !platform::IsWritableFolder(programFolder) || canonical == QStringLiteral("/usr") ||
+           canonical.startsWith(QStringLiteral("/usr/"));
 }
 
 QString ConfigFilePath(const QString& programFolder) {

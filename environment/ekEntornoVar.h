@@ -28,7 +28,8 @@ void InitEntorno(const QString& executablePath);
 // installed. The window and the converter read the same file.
 QString ConfigFilePath(const QString& programFolder);
 // Whether the program in programFolder was installed by the system's packages (its folder
-// cannot be written): its updates come with them, not from the maker's repository.
+// cannot be written, or lies under /usr): its updates come with them, not from the
+// maker's repository.
 bool IsPackageManaged(const QString& programFolder);
 
 } // namespace tabulix

@@ -213,6 +213,7 @@ TEST_F(EntornoStart, ConfigIniIsBesideAPortableCopyAndTheUsersOwnForAnInstalledO
     EXPECT_EQ(ConfigFilePath(installed),
               home() + QStringLiteral("/.config/Morvasen/Tabulix/Config.ini"));
     EXPECT_TRUE(IsPackageManaged(path(QStringLiteral("no-existe"))));
+    EXPECT_TRUE(IsPackageManaged(QStringLiteral("/usr/bin"))); // even for root
     QFile::setPermissions(installed,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
