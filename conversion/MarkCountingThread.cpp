@@ -11,7 +11,8 @@ constexpr int kBatchesInFlight = 4;
 } // namespace
 
 MarkCountingThread::MarkCountingThread(size_t columns)
-    : fVotes(columns), fHandOff([this](Batch& batch) { count(batch); }, kBatchesInFlight) {}
+    : fVotes(columns), fDates(columns),
+      fHandOff([this](Batch& batch) { count(batch); }, kBatchesInFlight) {}
 
 void MarkCountingThread::add(const std::vector<std::string_view>& row) {
     Batch& batch = fHandOff.current();
@@ -34,7 +35,9 @@ void MarkCountingThread::count(const Batch& batch) {
     size_t start = 0;
     size_t column = 0;
     for (const size_t end : batch.ends) {
-        fVotes.note(column, texts.substr(start, end - start));
+        const std::string_view value = texts.substr(start, end - start);
+        fVotes.note(column, value);
+        fDates.note(column, value);
         start = end;
         if (++column == fVotes.size())
             column = 0;
