@@ -131,7 +131,6 @@ public:
           fMarks(std::move(marks)), fDates(std::move(dates)) {
         fMarks.resize(size_t(dataColumns), DecimalMark::dmPoint);
         fDates.resize(size_t(dataColumns));
-        addDateFormats();
         fFormulas.reserve(sums.size());
         for (const SumColumn& sum : sums)
             fFormulas.emplace_back(sum.terms);
@@ -147,6 +146,8 @@ public:
         for (int i = 0; i < sumCount; ++i)
             writeText(0, fDataColumns + i, fSums[size_t(i)].name.toStdString(),
                       formats.at(fDataColumns + i));
+        // After the header's: formats are numbered in the order cells first use them.
+        addDateFormats();
     }
 
     void addRow(int row, const std::vector<std::string_view>& cells, CellBatch& batch) {
