@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "conversion/CsvSplit.h"
+#include "conversion/DateValues.h"
 #include "conversion/DecimalMarks.h"
 #include "platform/Error.h"
 
@@ -94,6 +95,14 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                 Refuse(error.message());
             }
             command.job.decimalText = mark;
+        } else if (name == u"--dates") {
+            const QString dates = value();
+            try {
+                ParseDatesAsText(dates);
+            } catch (const Error& error) {
+                Refuse(error.message());
+            }
+            command.job.datesText = dates;
         } else if (name == u"--list-columns") {
             flag();
             command.action = CommandLine::Action::ListColumns;
@@ -121,7 +130,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
 
 QString UsageText() {
     return QStringLiteral(
-        "Uso: tabulix-convert [-c CONFIG] [-s SEP] [--decimal MARCA]\n"
+        "Uso: tabulix-convert [-c CONFIG] [-s SEP] [--decimal MARCA] [--dates FECHAS]\n"
         "                     [--columns LISTA | --all-columns] [-o SALIDA] [--open] [-q]\n"
         "                     [CSV | -i CSV]\n"
         "     tabulix-convert [-c CONFIG] [-s SEP] --list-columns [CSV]\n"
@@ -137,6 +146,8 @@ QString UsageText() {
         "                       (por omisión, Fichero/Separador de la configuración)\n"
         "  --decimal MARCA      separador decimal: \"auto\" (el de cada columna según sus\n"
         "                       valores), \",\" o \".\" (por omisión, Fichero/SeparadorDecimal)\n"
+        "  --dates FECHAS       \"auto\" (las columnas de fechas pasan como fechas) o \"text\"\n"
+        "                       (como el texto del fichero) (por omisión, Fichero/Fechas)\n"
         "  --columns LISTA      columnas que importar, en ese orden, separadas por comas (se\n"
         "                       admiten comillas): por nombre, sin distinguir mayúsculas y\n"
         "                       minúsculas, o por posición (#3 es la tercera)\n"
@@ -151,8 +162,9 @@ QString UsageText() {
         "  --version            mostrar la versión\n"
         "\n"
         "Los avisos (valores que se quedan como texto, líneas con campos de más, un\n"
-        "separador que parece equivocado, sumatorios con columnas que no existen, celdas\n"
-        "recortadas) se escriben en la salida de errores.\n"
+        "separador que parece equivocado, fechas leídas según la configuración regional,\n"
+        "sumatorios con columnas que no existen o que suman fechas, celdas recortadas) se\n"
+        "escriben en la salida de errores.\n"
         "Sale con 0 si el libro se ha escrito, 1 si ha fallado (sin dejar ningún fichero)\n"
         "y 2 si la línea de órdenes no es válida.\n"
         "\n"

@@ -17,6 +17,7 @@ const QString kFichero = QStringLiteral("Fichero");
 const QString kRuta = QStringLiteral("Ruta");
 const QString kSeparador = QStringLiteral("Separador");
 const QString kSeparadorDecimal = QStringLiteral("SeparadorDecimal");
+const QString kFechas = QStringLiteral("Fechas");
 const QString kColumnas = QStringLiteral("Columnas");
 const QString kSumatorios = QStringLiteral("Sumatorios");
 
@@ -143,6 +144,16 @@ DecimalMarkRule ConversionSettings::ReadDecimalMarkRule() const {
     } catch (const Error& error) {
         throw Error(QStringLiteral("%1 (clave %2 de la sección [%3] de «%4»)")
                         .arg(error.message(), kSeparadorDecimal, kFichero, fConfig.fileName()));
+    }
+}
+
+DateRule ConversionSettings::ReadDateRule() const {
+    const QString text = fConfig.ReadString(kFichero, kFechas, QStringLiteral("auto"));
+    try {
+        return {ParseDatesAsText(text), SystemDateOrder()};
+    } catch (const Error& error) {
+        throw Error(QStringLiteral("%1 (clave %2 de la sección [%3] de «%4»)")
+                        .arg(error.message(), kFechas, kFichero, fConfig.fileName()));
     }
 }
 

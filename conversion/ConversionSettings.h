@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversion/DateValues.h"
 #include "conversion/DecimalMarks.h"
 #include "platform/IniFile.h"
 
@@ -10,8 +11,8 @@
 namespace tabulix {
 
 // The conversion choices remembered in Config.ini, in its sections "Fichero"
-// (keys "Ruta", "Separador", "SeparadorDecimal"), "Columnas" (one key per column name, "True" or
-// "False") and "Sumatorios" (one key per sum, its column names joined with ",").
+// (keys "Ruta", "Separador", "SeparadorDecimal", "Fechas"), "Columnas" (one key per column name,
+// "True" or "False") and "Sumatorios" (one key per sum, its column names joined with ",").
 class ConversionSettings {
 public:
     explicit ConversionSettings(platform::TIniFile& config) : fConfig(config) {}
@@ -29,6 +30,10 @@ public:
     // back to the user's locale; "," or "." forces one for every column. Throws
     // tabulix::Error naming the key for any other value.
     DecimalMarkRule ReadDecimalMarkRule() const;
+    // "Fechas": "auto" (the default) reads dates as dates, in the user's locale's
+    // order where the values fit both; "texto" keeps them as text. Throws
+    // tabulix::Error naming the key for any other value.
+    DateRule ReadDateRule() const;
     void WritePath(const QString& path);
     void WriteSeparator(const QString& separator);
 

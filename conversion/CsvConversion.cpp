@@ -155,6 +155,12 @@ DecimalMarkRule ChosenDecimalMarks(const ConversionJob& job, const ConversionSet
     return settings.ReadDecimalMarkRule();
 }
 
+DateRule ChosenDateRule(const ConversionJob& job, const ConversionSettings& settings) {
+    if (job.datesText)
+        return {ParseDatesAsText(*job.datesText), SystemDateOrder()};
+    return settings.ReadDateRule();
+}
+
 } // namespace
 
 QString DefaultWorkbookPath(const QString& csvPath) {
@@ -197,6 +203,7 @@ ConversionOutcome ConvertCsv(const ConversionJob& job, const ConversionSettings&
     const char32_t separator =
         CsvSeparatorFromText(job.separatorText.value_or(settings.ReadSeparator()));
     const DecimalMarkRule markRule = ChosenDecimalMarks(job, settings);
+    const DateRule dateRule = ChosenDateRule(job, settings);
 
     // A header too wide for a sheet is refused before its names are worked out.
     CheckSheetColumnCount(qint64(choice.chosen.size()) + settings.ReadSumNames().size());
@@ -228,7 +235,11 @@ ConversionOutcome ConvertCsv(const ConversionJob& job, const ConversionSettings&
         scan.votes.resolve(markRule, separator, sheetCaptions, &outcome.warnings.decimalMarks,
                            others ? &*others : nullptr);
 
-    CsvFileRowSource rows(csvPath, separator, choice.captions, choice.chosen, marks, scan.rows);
+    const DateColumns dates =
+        scan.dates.resolve(dateRule, sheetCaptions, &outcome.warnings.dateOrders);
+
+    CsvFileRowSource rows(csvPath, separator, choice.captions, choice.chosen, marks, scan.rows,
+                          dates);
     const WorkbookReport report = WriteWorkbook(outcome.outputPath, rows, sums, progress);
     outcome.dataRows = report.dataRows;
     outcome.cutCells = report.cutCells;

@@ -22,6 +22,8 @@ struct ConversionJob {
     bool allColumns = false;
     // "auto", "," or "." (see ParseDecimalMarkText). Default: "Fichero"/"SeparadorDecimal".
     std::optional<QString> decimalText;
+    // "auto" or "text" (see ParseDatesAsText). Default: "Fichero"/"Fechas".
+    std::optional<QString> datesText;
     // A file, or an existing folder that gets the CSV's name with extension .xlsx.
     // Default: the CSV's path with extension .xlsx.
     std::optional<QString> outputPath;

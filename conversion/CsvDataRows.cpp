@@ -103,6 +103,7 @@ DataRowsScan ScanDataRows(const QString& path, char32_t separator,
             checkCancel();
     }
     scan.votes = counting.finish();
+    scan.dates = counting.dateVotes();
     rows.addWarnings(scan.warnings);
     return scan;
 }

@@ -2,6 +2,7 @@
 
 #include "conversion/CsvRecords.h"
 #include "conversion/DataWarnings.h"
+#include "conversion/DateValues.h"
 #include "conversion/DecimalMarks.h"
 
 #include <QList>
@@ -61,10 +62,11 @@ std::vector<int> FieldsOfTickedColumns(const QList<bool>& ticks);
 std::vector<int> FieldsOfSheetColumns(const std::vector<int>& sheetColumns, int headerFields);
 
 // One pass over the data rows before they are converted: how many there are, the
-// decimal-mark evidence of each field, and the long lines.
+// decimal-mark and date evidence of each field, and the long lines.
 struct DataRowsScan {
     qint64 rows = 0;
     DecimalMarkVotes votes{0};
+    DateVotes dates{0};
     DataWarnings warnings; // the long lines
 };
 DataRowsScan ScanDataRows(const QString& path, char32_t separator,

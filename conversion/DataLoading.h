@@ -2,6 +2,7 @@
 
 #include "conversion/DataTable.h"
 #include "conversion/DataWarnings.h"
+#include "conversion/DateValues.h"
 #include "conversion/DecimalMarks.h"
 
 #include <QList>
@@ -14,13 +15,14 @@ namespace tabulix {
 // ticked columns in header order (ticks past the table's fields load nothing, and
 // fields past the ticked columns stay empty), then gives each field its decimal mark
 // as marks says, from the file's evidence (DecimalMarkVotes::resolve; the user's
-// locale decides where nothing in the file does). Returns what the user should be
-// told: columns whose values mix both marks or whose mark only the locale chose,
-// lines longer than the header, a separator that looks wrong. A missing file leaves
-// the table empty. Throws tabulix::Error when the file cannot be read; the rows read
-// so far stay.
+// locale decides where nothing in the file does) and, for a date column, its date
+// shape as dates says. Returns what the user should be told: columns whose values mix
+// both marks or whose mark or date order only the locale chose, lines longer than the
+// header, a separator that looks wrong. A missing file leaves the table empty. Throws
+// tabulix::Error when the file cannot be read; the rows read so far stay.
 DataWarnings LoadData(DataTable& table, const QString& path, char32_t separator,
                       const QList<bool>& ticks, const std::function<void(double)>& progress = {},
-                      const DecimalMarkRule& marks = {std::nullopt, SystemDecimalMark()});
+                      const DecimalMarkRule& marks = {std::nullopt, SystemDecimalMark()},
+                      const DateRule& dates = {false, SystemDateOrder()});
 
 } // namespace tabulix

@@ -99,6 +99,11 @@ void DataTable::setDecimalMarks(const std::vector<DecimalMark>& marks) {
         fFields[i].decimalMark = marks[i];
 }
 
+void DataTable::setDateColumns(const DateColumns& dates) {
+    for (size_t i = 0; i < fFields.size(); ++i)
+        fFields[i].date = i < dates.size() ? dates[i] : std::nullopt;
+}
+
 char* DataTable::reserve(size_t bytes) {
     if (fChunks.empty() || fChunkSize - fChunkUsed < bytes) {
         fChunkSize = std::max(kChunkBytes, bytes);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conversion/CellValue.h"
+#include "conversion/DateValues.h"
 #include "platform/Error.h"
 
 #include <QList>
@@ -22,6 +23,8 @@ struct DataField {
     QString name;
     QString label;
     DecimalMark decimalMark = DecimalMark::dmComma;
+    // The shape of its dates, when it is a date column (also found on loading).
+    std::optional<DateColumn> date{};
 };
 
 // Why fields could not be defined: a ticked column without a name, or two whose
@@ -79,6 +82,7 @@ public:
     const std::vector<DataField>& fields() const { return fFields; }
     // One mark per field, in field order, once the rows are loaded.
     void setDecimalMarks(const std::vector<DecimalMark>& marks);
+    void setDateColumns(const DateColumns& dates);
     int fieldCount() const { return static_cast<int>(fFields.size()); }
     qint64 rowCount() const { return static_cast<qint64>(fRowStarts.size()); }
 

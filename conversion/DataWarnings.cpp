@@ -1,5 +1,7 @@
 #include "conversion/DataWarnings.h"
 
+#include "conversion/DateWarnings.h"
+
 #include "platform/SpanishText.h"
 
 #include <charconv>
@@ -151,7 +153,8 @@ QString CutCellsText(qint64 cutCells) {
 } // namespace
 
 bool DataWarnings::empty() const {
-    return decimalMarks.empty() && longLines == 0 && !separator && sums.empty() && cutCells == 0;
+    return decimalMarks.empty() && longLines == 0 && !separator && sums.empty() && cutCells == 0 &&
+           dateOrders.empty() && dateSums.empty();
 }
 
 void DataWarnings::add(const DataWarnings& later) {
@@ -167,6 +170,8 @@ void DataWarnings::add(const DataWarnings& later) {
         separator = later.separator;
     sums.insert(sums.end(), later.sums.begin(), later.sums.end());
     cutCells += later.cutCells;
+    dateOrders.insert(dateOrders.end(), later.dateOrders.begin(), later.dateOrders.end());
+    dateSums.insert(dateSums.end(), later.dateSums.begin(), later.dateSums.end());
 }
 
 QString DescribeWarnings(const DataWarnings& warnings, WarningAudience audience) {
@@ -177,8 +182,12 @@ QString DescribeWarnings(const DataWarnings& warnings, WarningAudience audience)
         paragraphs.append(LongLinesText(warnings));
     for (const DecimalMarkNote& note : warnings.decimalMarks)
         paragraphs.append(DecimalMarkText(note, audience));
+    for (const DateOrderNote& note : warnings.dateOrders)
+        paragraphs.append(DateOrderText(note, audience));
     for (const SumNote& note : warnings.sums)
         paragraphs.append(SumText(note));
+    for (const DateSumNote& note : warnings.dateSums)
+        paragraphs.append(DateSumText(note));
     if (warnings.cutCells > 0)
         paragraphs.append(CutCellsText(warnings.cutCells));
     return paragraphs.join(u'\n');

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conversion/CellValue.h"
+#include "conversion/DateValues.h"
 
 #include <QString>
 #include <QStringList>
@@ -52,6 +53,8 @@ struct DataWarnings {
     std::vector<SumNote> sums;
     // Cells whose text passed Excel's 32,767 characters and was cut to fit.
     qint64 cutCells = 0;
+    std::vector<DateOrderNote> dateOrders; // date columns read in the locale's order
+    std::vector<DateSumNote> dateSums;     // sums that add dates
 
     bool empty() const;
     // Adds the facts of a later step (loading, then writing).

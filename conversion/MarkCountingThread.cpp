@@ -11,7 +11,8 @@ constexpr int kBatchesInFlight = 4;
 } // namespace
 
 MarkCountingThread::MarkCountingThread(size_t columns)
-    : fVotes(columns), fHandOff([this](Batch& batch) { count(batch); }, kBatchesInFlight) {}
+    : fVotes(columns), fDates(columns),
+      fHandOff([this](Batch& batch) { count(batch); }, kBatchesInFlight) {}
 
 void MarkCountingThread::add(const std::vector<std::string_view>& row,
                              const std::vector<std::uint8_t>& quoted) {
@@ -37,7 +38,9 @@ void MarkCountingThread::count(const Batch& batch) {
     size_t column = 0;
     for (const size_t mark : batch.ends) {
         const size_t end = mark & ~kQuotedValue;
-        fVotes.note(column, texts.substr(start, end - start), (mark & kQuotedValue) != 0);
+        const std::string_view value = texts.substr(start, end - start);
+        fVotes.note(column, value, (mark & kQuotedValue) != 0);
+        fDates.note(column, value);
         start = end;
         if (++column == fVotes.size())
             column = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversion/DateValues.h"
 #include "conversion/DecimalMarks.h"
 #include "platform/BatchHandOff.h"
 
@@ -25,6 +26,8 @@ public:
              const std::vector<std::uint8_t>& quoted = {});
     // Counts what is left, waits for the thread and returns the votes.
     DecimalMarkVotes finish();
+    // The date evidence of the same rows, once finish() has returned.
+    const DateVotes& dateVotes() const { return fDates; }
 
 private:
     // The values of a run of rows, one after the other, and where each ends, with
@@ -42,6 +45,7 @@ private:
     void count(const Batch& batch);
 
     DecimalMarkVotes fVotes; // the thread's own until it has ended
+    DateVotes fDates;        // the same
     // Destroyed without finish(), it drops the rows not yet counted.
     platform::BatchHandOff<Batch> fHandOff;
 };

@@ -56,9 +56,8 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const {
     const std::string_view value = fTable->value(row, index.column());
     if (role == Qt::TextAlignmentRole) {
         const Qt::Alignment horizontal =
-            SheetNumber(value, fTable->fields()[size_t(index.column())].decimalMark)
-                ? Qt::AlignRight
-                : Qt::AlignLeft;
+            SheetNumber(value, fTable->fields()[size_t(index.column())]) ? Qt::AlignRight
+                                                                         : Qt::AlignLeft;
         return int(horizontal | Qt::AlignVCenter);
     }
     // One line per row; the whole value stays in the tool tip and the workbook.

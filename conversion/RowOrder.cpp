@@ -103,8 +103,9 @@ quint64 OrderedBits(double value) {
 // that equal values always keep item order. Returns the item numbers in order.
 // progress: its stages after the current one end at 0.3, 0.8 and 1.
 template <typename ValueOf>
-std::vector<quint32> OrderByValue(size_t count, ValueOf valueOf, DecimalMark mark, bool descending,
-                                  const TextCollation& collation, StageProgress& progress) {
+std::vector<quint32> OrderByValue(size_t count, ValueOf valueOf, const DataField& field,
+                                  bool descending, const TextCollation& collation,
+                                  StageProgress& progress) {
     // Twelve bytes rather than sixteen: a column of a million numbers sorts in 4 MB less.
 #pragma pack(push, 4)
     struct NumberKey {
@@ -125,7 +126,7 @@ std::vector<quint32> OrderByValue(size_t count, ValueOf valueOf, DecimalMark mar
         const std::string_view value = valueOf(i);
         if (value.empty()) {
             empties.push_back(quint32(i));
-        } else if (const std::optional<double> number = SheetNumber(value, mark)) {
+        } else if (const std::optional<double> number = SheetNumber(value, field)) {
             const quint64 key = OrderedBits(*number);
             numbers.push_back({descending ? ~key : key, quint32(i)});
         } else {
@@ -226,6 +227,13 @@ std::optional<double> SheetNumber(std::string_view utf8, DecimalMark mark) {
     if (cell.kind != CellKind::ckNumber || !std::isfinite(cell.number))
         return std::nullopt;
     return cell.number;
+}
+
+std::optional<double> SheetNumber(std::string_view utf8, const DataField& field) {
+    if (field.date)
+        if (const std::optional<double> serial = DateSerial(utf8, *field.date))
+            return serial;
+    return SheetNumber(utf8, field.decimalMark);
 }
 
 RowOrder::RowOrder(const DataTable* table, const QLocale& locale) : fCollation(locale) {
@@ -353,8 +361,8 @@ std::vector<qint64> RowOrder::ordered(const std::function<void(double)>& progres
     const int field = fSortField;
     const std::vector<quint32> order = OrderByValue(
         count, [&](size_t i) { return fTable->value(rowAt(i), field); },
-        fTable->fields()[size_t(field)].decimalMark, fSortDirection == SortDirection::Descending,
-        fCollation, stages);
+        fTable->fields()[size_t(field)], fSortDirection == SortDirection::Descending, fCollation,
+        stages);
     rows.reserve(order.size());
     for (const quint32 i : order)
         rows.push_back(rowAt(i));
@@ -378,8 +386,8 @@ QStringList RowOrder::distinctValues(int field, int limit, bool* truncated) cons
     const std::function<void(double)> noProgress;
     StageProgress stages(noProgress);
     const std::vector<quint32> order = OrderByValue(
-        values.size(), [&](size_t i) { return values[i]; },
-        fTable->fields()[size_t(field)].decimalMark, false, fCollation, stages);
+        values.size(), [&](size_t i) { return values[i]; }, fTable->fields()[size_t(field)], false,
+        fCollation, stages);
     const size_t taken = std::min(order.size(), size_t(std::max(limit, 0)));
     if (truncated)
         *truncated = taken < order.size();

@@ -21,11 +21,14 @@ namespace tabulix {
 // or none for text and empty values. Sorting and right alignment both ask here, so
 // they follow the workbook's rule whatever it becomes.
 std::optional<double> SheetNumber(std::string_view utf8, DecimalMark mark);
+// The same for a value of a field: in a date column, a date is its serial number.
+std::optional<double> SheetNumber(std::string_view utf8, const DataField& field);
 
 enum class SortDirection { None, Ascending, Descending };
 
 // The rows of a table in the order the user chose: one sort column and any filters,
-// as a permutation of table row numbers. Numbers compare as numbers and come before
+// as a permutation of table row numbers. Numbers (and dates, by their serial numbers)
+// compare as numbers and come before
 // texts; texts compare in the user's collation (TextCollation); empty values go last
 // in ascending order and first in descending; equal keys keep file order.
 class RowOrder {

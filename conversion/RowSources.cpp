@@ -15,11 +15,12 @@ QStringList CaptionsOf(const QStringList& header, const std::vector<int>& column
 
 CsvFileRowSource::CsvFileRowSource(const QString& path, char32_t separator,
                                    const QStringList& header, const std::vector<int>& sheetColumns,
-                                   std::vector<DecimalMark> marks, qint64 rowCount)
+                                   std::vector<DecimalMark> marks, qint64 rowCount,
+                                   DateColumns dates)
     : fCaptions(CaptionsOf(header, sheetColumns)),
       fRows(path, separator, FieldsOfSheetColumns(sheetColumns, int(header.size())),
             int(sheetColumns.size())),
-      fMarks(std::move(marks)), fRowCount(rowCount) {}
+      fMarks(std::move(marks)), fRowCount(rowCount), fDates(std::move(dates)) {}
 
 DataTableRowSource::DataTableRowSource(const DataTable& table, std::vector<qint64> rowOrder,
                                        std::vector<int> columns)
@@ -37,6 +38,13 @@ std::vector<DecimalMark> DataTableRowSource::decimalMarks() const {
     for (const int column : fColumns)
         marks.push_back(fTable.fields()[size_t(column)].decimalMark);
     return marks;
+}
+
+DateColumns DataTableRowSource::dateColumns() const {
+    DateColumns dates;
+    for (const int column : fColumns)
+        dates.push_back(fTable.fields()[size_t(column)].date);
+    return dates;
 }
 
 bool DataTableRowSource::nextRow(std::vector<std::string_view>& cells) {

@@ -14,7 +14,7 @@ namespace tabulix {
 // stores, waiting to be written into the sheet.
 class CellBatch {
 public:
-    void addNumber(int row, int column, double value);
+    void addNumber(int row, int column, double value, platform::XlsxFormat format = {});
     // Appends utf8 as the sheet stores it; true when it had to be cut to Excel's limit.
     bool addText(int row, int column, std::string_view utf8);
     void addFormula(int row, int column, std::string_view formula, double result);
@@ -32,7 +32,8 @@ private:
         Kind kind;
         int row;
         int column;
-        double number; // Number, NumberFormula
+        double number;               // Number, NumberFormula
+        platform::XlsxFormat format; // Number
         // Pieces of fTexts: Text its stored value; formulas the formula and, for
         // TextFormula, the result.
         std::uint32_t text;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conversion/CellValue.h"
+#include "conversion/DateValues.h"
 
 #include <QString>
 #include <QStringList>
@@ -29,6 +30,9 @@ public:
     // The decimal mark of each data column, in sheet order, with which its numbers
     // are read. A source that does not tell (an empty list) reads them with the point.
     virtual std::vector<DecimalMark> decimalMarks() const { return {}; }
+    // The date columns, in sheet order, whose values become dates. A source that
+    // does not tell (an empty list) has none.
+    virtual DateColumns dateColumns() const { return {}; }
 };
 
 // One sum column: its name (the sheet header) and its terms, each the 0-based index

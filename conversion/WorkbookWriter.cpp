@@ -1,6 +1,7 @@
 #include "conversion/WorkbookWriter.h"
 
 #include "conversion/CellValue.h"
+#include "conversion/DateWarnings.h"
 #include "conversion/RangeStyles.h"
 #include "conversion/SheetLimits.h"
 #include "conversion/SheetWriterThread.h"
@@ -123,11 +124,13 @@ void CheckColumns(int dataColumns, const std::vector<SumColumn>& sums) {
 class SheetFiller {
 public:
     SheetFiller(platform::XlsxWorkbook& workbook, int dataColumns,
-                const std::vector<SumColumn>& sums, std::vector<DecimalMark> marks)
+                const std::vector<SumColumn>& sums, std::vector<DecimalMark> marks,
+                DateColumns dates)
         : fWorkbook(workbook), fSheet(workbook.sheet()), fDataColumns(dataColumns), fSums(sums),
           fWidths(dataColumns + int(sums.size())), fValues(size_t(dataColumns)),
-          fMarks(std::move(marks)) {
+          fMarks(std::move(marks)), fDates(std::move(dates)) {
         fMarks.resize(size_t(dataColumns), DecimalMark::dmPoint);
+        fDates.resize(size_t(dataColumns));
         fFormulas.reserve(sums.size());
         for (const SumColumn& sum : sums)
             fFormulas.emplace_back(sum.terms);
@@ -143,12 +146,16 @@ public:
         for (int i = 0; i < sumCount; ++i)
             writeText(0, fDataColumns + i, fSums[size_t(i)].name.toStdString(),
                       formats.at(fDataColumns + i));
+        // After the header's: formats are numbered in the order cells first use them.
+        addDateFormats();
     }
 
     void addRow(int row, const std::vector<std::string_view>& cells, CellBatch& batch) {
         for (int column = 0; column < fDataColumns; ++column) {
             const std::string_view value = cells[size_t(column)];
             CellValue& typed = fValues[size_t(column)];
+            if (addDate(row, column, value, batch))
+                continue;
             typed = ClassifyCellValue(value, fMarks[size_t(column)]);
             if (typed.kind == CellKind::ckNumber) {
                 batch.addNumber(row, column, typed.number);
@@ -171,6 +178,38 @@ public:
     qint64 cutCells() const { return fCutCells; }
 
 private:
+    // One cell format per date format in use, shared by the columns that show it.
+    void addDateFormats() {
+        fDateFormats.resize(fDates.size());
+        for (size_t column = 0; column < fDates.size(); ++column) {
+            if (!fDates[column])
+                continue;
+            const std::string_view code = DateNumberFormat(*fDates[column]);
+            const auto same = std::find_if(fDates.begin(), fDates.begin() + column, [&](auto& d) {
+                return d && DateNumberFormat(*d) == code;
+            });
+            fDateFormats[column] = same == fDates.begin() + column
+                                       ? fWorkbook.addNumberFormat(code)
+                                       : fDateFormats[size_t(same - fDates.begin())];
+        }
+    }
+
+    // A value of a date column as its serial number with the column's date format;
+    // false for an empty value and outside date columns.
+    bool addDate(int row, int column, std::string_view value, CellBatch& batch) {
+        const std::optional<DateColumn>& date = fDates[size_t(column)];
+        if (!date)
+            return false;
+        const std::optional<double> serial = DateSerial(value, *date);
+        if (!serial)
+            return false;
+        fValues[size_t(column)] = {CellKind::ckNumber, *serial};
+        batch.addNumber(row, column, *serial, fDateFormats[size_t(column)]);
+        // Shown in the format's own width whatever the value's text.
+        fWidths.noteText(column, DateNumberFormat(*date));
+        return true;
+    }
+
     void writeText(int row, int column, std::string_view utf8, platform::XlsxFormat format = {}) {
         if (fSheet.writeText(row, column, utf8, format))
             ++fCutCells;
@@ -220,6 +259,8 @@ private:
     ColumnWidths fWidths;
     std::vector<CellValue> fValues;  // the current row's data cells, typed
     std::vector<DecimalMark> fMarks; // one per data column
+    DateColumns fDates;              // one per data column
+    std::vector<platform::XlsxFormat> fDateFormats;
     std::string fFormulaText;
     qint64 fCutCells = 0;
 };
@@ -241,9 +282,11 @@ WorkbookReport WriteWorkbook(const QString& outputPath, WorkbookRowSource& sourc
     for (const SumColumn& sum : sums)
         if (!sum.unknownColumns.isEmpty() || sum.terms.empty())
             report.warnings.sums.push_back({sum.name, sum.unknownColumns, sum.terms.empty()});
+    const DateColumns dates = source.dateColumns();
+    report.warnings.dateSums = DateSumNotes(sums, captions, dates);
     {
         platform::XlsxWorkbook workbook(output.descriptor(), int(cellsPerRow));
-        SheetFiller filler(workbook, dataColumns, sums, source.decimalMarks());
+        SheetFiller filler(workbook, dataColumns, sums, source.decimalMarks(), dates);
         filler.writeHeader(captions);
         // Declared after the workbook: on a failure it stops before the workbook goes.
         SheetWriterThread writer(workbook.sheet());

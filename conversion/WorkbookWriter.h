@@ -22,10 +22,10 @@ struct WorkbookReport {
 
 // Writes the .xlsx workbook at outputPath: in row 1 the source's captions (data
 // header colours) followed by the sum names (sum header colours); below, one row per
-// source row, each value typed as ClassifyCellValue says with its column's decimal mark, and one
-// formula per sum
-// (=B2+D2) with its result stored; columns fitted to their longest text; the
-// header row frozen.
+// source row, each value of a date column as its date (DateSerial, in the column's
+// date format) and any other value typed as ClassifyCellValue says with its column's
+// decimal mark, and one formula per sum (=B2+D2) with its result stored; columns
+// fitted to their longest text; the header row frozen. The report warns of sums that add a date column.
 // progress is called now and then with the source's progress (0 to 1); it may throw
 // to cancel. Throws tabulix::Error with a Spanish message on any failure (more
 // columns or rows than a sheet holds, a folder that cannot be written...); an

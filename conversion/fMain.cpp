@@ -560,10 +560,12 @@ void TMain::LoadData() {
     const QList<bool> ticks = edColumnas->ticks();
     const char32_t separator = Separator();
     const DecimalMarkRule marks = fSettings.ReadDecimalMarkRule();
+    const DateRule dates = fSettings.ReadDateRule();
     DataWarnings warnings;
     platform::BackgroundJob job([&](const platform::JobControl& control) {
         warnings = tabulix::LoadData(
-            fDatos, path, separator, ticks, [&](double share) { control.report(share); }, marks);
+            fDatos, path, separator, ticks, [&](double share) { control.report(share); }, marks,
+            dates);
     });
     bool loaded = false;
     try {

@@ -346,10 +346,10 @@ void XlsxSheet::writeStoredText(int row, int column, std::string_view stored, Xl
     endCell("</t></is></c>");
 }
 
-void XlsxSheet::writeNumber(int row, int column, double value) {
+void XlsxSheet::writeNumber(int row, int column, double value, XlsxFormat format) {
     if (!std::isfinite(value))
         FailCell(row, column, QStringLiteral("el valor no es un número finito"));
-    startCell(row, column, {}, {});
+    startCell(row, column, format, {});
     std::string& xml = out();
     xml.append("><v>");
     AppendNumber(xml, value);
@@ -505,6 +505,11 @@ XlsxFormat XlsxWorkbook::addColorFormat(std::uint32_t fillRgb, std::uint32_t fon
     return XlsxFormat(int(fFormats.size()));
 }
 
+XlsxFormat XlsxWorkbook::addNumberFormat(std::string_view code) {
+    fFormats.push_back({0, 0, std::string(code)});
+    return XlsxFormat(int(fFormats.size()));
+}
+
 std::string XlsxWorkbook::styles() const {
     // One font per font colour and one fill per fill colour, as Excel keeps them.
     std::vector<std::uint32_t> fonts;
@@ -517,7 +522,19 @@ std::string XlsxWorkbook::styles() const {
         list.push_back(rgb);
         return list.size() - 1;
     };
+    // Custom number formats are numbered from 164, past Excel's built-in ones.
+    constexpr int kFirstCustomFormat = 164;
+    std::string numFmts;
+    int customFormats = 0;
     for (const ColorFormat& format : fFormats) {
+        if (!format.code.empty()) {
+            const std::string id = std::to_string(kFirstCustomFormat + customFormats++);
+            numFmts += "<numFmt numFmtId=\"" + id + "\" formatCode=\"" + format.code + "\"/>";
+            xfs += "<xf numFmtId=\"" + id +
+                   "\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
+                   "applyNumberFormat=\"1\"/>";
+            continue;
+        }
         // Index 0 is the default font, 0 and 1 the fills every workbook has.
         const size_t font = indexOf(fonts, format.font) + 1;
         const size_t fill = indexOf(fills, format.fill) + 2;
@@ -528,7 +545,10 @@ std::string XlsxWorkbook::styles() const {
     std::string xml(kXmlDeclaration);
     xml += "<styleSheet ";
     xml += kMainNamespace;
-    xml += "><fonts count=\"" + std::to_string(fonts.size() + 1) +
+    xml += ">";
+    if (customFormats > 0)
+        xml += "<numFmts count=\"" + std::to_string(customFormats) + "\">" + numFmts + "</numFmts>";
+    xml += "<fonts count=\"" + std::to_string(fonts.size() + 1) +
            "\"><font><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/></font>";
     for (const std::uint32_t rgb : fonts)
         xml += "<font><sz val=\"11\"/><color rgb=\"" + Hex6(rgb) +

@@ -46,7 +46,7 @@ public:
     // and writes them on another: writes a text that AppendStoredText gave.
     void writeStoredText(int row, int column, std::string_view stored, XlsxFormat format = {});
     // Written in the shortest form that reads back exactly, whatever the locale.
-    void writeNumber(int row, int column, double value);
+    void writeNumber(int row, int column, double value, XlsxFormat format = {});
     // A formula (with or without its leading "=") and the result it stores, shown
     // by viewers that do not recalculate.
     void writeFormula(int row, int column, std::string_view formula, double result);
@@ -103,14 +103,19 @@ public:
     XlsxSheet& sheet() { return *fSheet; }
     // A format with a solid fill and a font colour, both as 0xRRGGBB.
     XlsxFormat addColorFormat(std::uint32_t fillRgb, std::uint32_t fontRgb);
+    // A format that shows numbers with a number format code such as "dd/mm/yyyy"
+    // (written as given: no double quotes, "&" or "<" in it).
+    XlsxFormat addNumberFormat(std::string_view code);
     // Completes the file. Throws tabulix::Error when that fails; the workbook
     // can no longer be used either way.
     void close();
 
 private:
+    // A colour format, or a number format when code is not empty.
     struct ColorFormat {
         std::uint32_t fill;
         std::uint32_t font;
+        std::string code{};
     };
     std::string styles() const;
 

@@ -6,7 +6,8 @@
  *     bare_xlsx IN.csv OUT.xlsx
  *
  * Sheet: row 1 the 8 ticked captions (one header format) and the 2 sum names
- * (another); then per CSV row the 8 cells, plain decimals as numbers, other
+ * (another); then per CSV row the 8 cells, the dd/mm/yyyy dates of "Fecha" as
+ * date serial numbers in a dd/mm/yyyy format, plain decimals as numbers, other
  * non-empty values as strings, empty values as no cell; then the 2 sums as
  * formulas with their results. constant_memory mode, first row frozen, column
  * widths set once at the end from the longest value.
@@ -20,6 +21,9 @@
 #define KEPT 8
 #define SUMS 2
 #define MAX_TERMS 3
+
+/* The sheet column of "Fecha", whose values are dates dd/mm/yyyy. */
+#define DATE_COLUMN 2
 
 /* CSV column of each sheet column A..H, as Config.ini ticks them. */
 static const int kKept[KEPT] = {0, 1, 2, 4, 5, 6, 8, 10};
@@ -116,6 +120,27 @@ static int is_number(const char *s, size_t length, double *value) {
     return 1;
 }
 
+/* dd/mm/yyyy from 1 March 1900 on as a serial number of the 1900 date system. */
+static int is_date(const char *s, size_t length, double *value) {
+    if (length != 10 || s[2] != '/' || s[5] != '/')
+        return 0;
+    for (int i = 0; i < 10; ++i)
+        if (i != 2 && i != 5 && (s[i] < '0' || s[i] > '9'))
+            return 0;
+    int day = (s[0] - '0') * 10 + s[1] - '0';
+    int month = (s[3] - '0') * 10 + s[4] - '0';
+    int year = atoi(s + 6);
+    if (month < 1 || month > 12 || day < 1 || year < 1900 || (year == 1900 && month < 3))
+        return 0;
+    /* Days from 1970-01-01 (the civil-from-days algorithm), then from 1899-12-30. */
+    int y = month <= 2 ? year - 1 : year;
+    int era = y / 400, yoe = y - era * 400;
+    int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    long days = (long)era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
+    *value = (double)(days + 25569);
+    return 1;
+}
+
 static int code_points(const char *s, size_t length) {
     int n = 0;
     for (size_t i = 0; i < length; ++i)
@@ -148,7 +173,8 @@ static void write_header(lxw_workbook *book, lxw_worksheet *sheet, char **captio
     }
 }
 
-static void write_row(lxw_worksheet *sheet, lxw_row_t row, char **fields, int count) {
+static void write_row(lxw_worksheet *sheet, lxw_row_t row, char **fields, int count,
+                      lxw_format *date) {
     double values[KEPT];
     int kinds[KEPT]; /* 0 empty, 1 number, 2 text */
     for (int c = 0; c < KEPT; ++c) {
@@ -157,6 +183,10 @@ static void write_row(lxw_worksheet *sheet, lxw_row_t row, char **fields, int co
         values[c] = 0;
         if (length == 0) {
             kinds[c] = 0;
+        } else if (c == DATE_COLUMN && is_date(text, length, &values[c])) {
+            kinds[c] = 1;
+            worksheet_write_number(sheet, row, c, values[c], date);
+            note_width(c, (int)length);
         } else if (is_number(text, length, &values[c])) {
             kinds[c] = 1;
             worksheet_write_number(sheet, row, c, values[c], NULL);
@@ -203,6 +233,8 @@ int main(int argc, char **argv) {
                                     .use_zip64 = LXW_TRUE};
     lxw_workbook *book = workbook_new_opt(argv[2], &options);
     lxw_worksheet *sheet = workbook_add_worksheet(book, NULL);
+    lxw_format *date = workbook_add_format(book);
+    format_set_num_format(date, "dd/mm/yyyy");
 
     size_t capacity = 1 << 22, filled = 0;
     char *buffer = malloc(capacity + 1);
@@ -233,7 +265,7 @@ int main(int argc, char **argv) {
             if (row == 0)
                 write_header(book, sheet, fields);
             else if (line_end > p)
-                write_row(sheet, row, fields, count);
+                write_row(sheet, row, fields, count, date);
             if (row == 0 || line_end > p)
                 ++row;
             p = newline < end ? newline + 1 : end;

@@ -77,6 +77,8 @@ std::vector<XlsxStyle> ReadStyles(const QByteArray& data) {
     std::vector<QString> fontColors;
     std::vector<QString> fillColors;
     std::vector<std::pair<int, int>> xfs; // fontId, fillId
+    std::vector<int> xfFormats;           // numFmtId
+    std::map<int, QString> formatCodes;   // numFmtId -> formatCode
     QXmlStreamReader xml(data);
     QString section;
     while (!xml.atEnd()) {
@@ -95,15 +97,23 @@ std::vector<XlsxStyle> ReadStyles(const QByteArray& data) {
             fillColors.emplace_back();
         } else if (section == QLatin1String("fills") && name == QLatin1String("fgColor")) {
             fillColors.back() = ColorOf(xml);
+        } else if (name == QLatin1String("numFmt")) {
+            formatCodes[xml.attributes().value(QLatin1String("numFmtId")).toInt()] =
+                xml.attributes().value(QLatin1String("formatCode")).toString();
         } else if (section == QLatin1String("cellXfs") && name == QLatin1String("xf")) {
             xfs.emplace_back(xml.attributes().value(QLatin1String("fontId")).toInt(),
                              xml.attributes().value(QLatin1String("fillId")).toInt());
+            xfFormats.push_back(xml.attributes().value(QLatin1String("numFmtId")).toInt());
         }
     }
     std::vector<XlsxStyle> styles;
-    for (const auto& [font, fill] : xfs)
+    for (size_t i = 0; i < xfs.size(); ++i) {
+        const auto [font, fill] = xfs[i];
+        const auto code = formatCodes.find(xfFormats[i]);
         styles.push_back({size_t(fill) < fillColors.size() ? fillColors[size_t(fill)] : QString(),
-                          size_t(font) < fontColors.size() ? fontColors[size_t(font)] : QString()});
+                          size_t(font) < fontColors.size() ? fontColors[size_t(font)] : QString(),
+                          code != formatCodes.end() ? code->second : QString()});
+    }
     return styles;
 }
 

@@ -18,10 +18,11 @@ struct XlsxCell {
     int style = 0;     // index into cellXfs
 };
 
-// Colours of a cellXfs entry as ARGB hex ("FF4F81BD"); empty when not set.
+// Colours and number format of a cellXfs entry as ARGB hex ("FF4F81BD"); empty when not set.
 struct XlsxStyle {
     QString fillColor;
     QString fontColor;
+    QString numberFormat{}; // the formatCode of a custom number format; empty otherwise
 };
 
 // What the tests read back from an .xlsx: sheet1's name and cells, column widths and frozen
