@@ -87,6 +87,7 @@ printf 'Fecha;Importe\n2026-01-02;1,5\n2026-01-03;2,25\n' >"$tmp/ventas.csv"
 [[ $(head -c 2 "$tmp/ventas.xlsx") == PK ]] || fail "ventas.xlsx no es un libro"
 title=$(QT_QPA_PLATFORM=offscreen TABULIX_TEST_PRINT_TITLE=1 "$root/usr/bin/tabulix" 2>&1) ||
     { echo "$title" >&2; fail "tabulix no ha arrancado"; }
-[[ $title == *"Tabulix: Generador de Excel a partir de un CSV"* ]] ||
+# The window's title shows the version read from the installed file (its first three parts).
+[[ $title == *"Tabulix ${3%.*}"* ]] ||
     { echo "$title" >&2; fail "tabulix no ha mostrado su ventana"; }
 echo "instalación correcta"
