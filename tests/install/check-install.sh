@@ -36,6 +36,7 @@ usr/share/man/man1/tabulix.1.gz
 usr/share/man/man1/tabulix-convert.1.gz
 usr/share/doc/tabulix/copyright
 usr/share/doc/tabulix/changelog.Debian.gz
+usr/share/lintian/overrides/tabulix
 EOF
 )
 installed=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | sort)
