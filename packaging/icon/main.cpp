@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     QTextStream err(stderr);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 2) {
-        err << "Uso: tabulix-icon CARPETA [TAMAÑO...]\n";
+        err << QStringLiteral("Uso: tabulix-icon CARPETA [TAMAÑO...]\n");
         return 2;
     }
     const QString root = args.at(1);
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
         bool isNumber = false;
         const int size = sizeText.toInt(&isNumber);
         if (!isNumber || size <= 0) {
-            err << "Tamaño no válido: " << sizeText << "\n";
+            err << QStringLiteral("Tamaño no válido: ") << sizeText << "\n";
             return 2;
         }
         const QString folder = MadeFolder(root, QStringLiteral("%1x%1").arg(size));
