@@ -53,10 +53,19 @@ for file in usr/share/applications/com.morvasen.Tabulix.desktop usr/share/doc/ta
     [[ $(stat -c %a "$root/$file") == 644 ]] || fail "$file no tiene el modo 644"
 done
 
-desktop-file-validate "$root/usr/share/applications/com.morvasen.Tabulix.desktop" ||
-    fail "desktop-file-validate"
-appstreamcli validate --no-net "$root/usr/share/metainfo/com.morvasen.Tabulix.metainfo.xml" ||
-    fail "appstreamcli validate"
+desktop=$root/usr/share/applications/com.morvasen.Tabulix.desktop
+metainfo=$root/usr/share/metainfo/com.morvasen.Tabulix.metainfo.xml
+desktop-file-validate "$desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
+
+# The entry starts an installed program and shows an installed icon; the metainfo
+# launches this entry.
+exec_program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+icon=$(sed -n 's/^Icon=//p' "$desktop")
+[[ -x $root/usr/bin/$exec_program ]] || fail "Exec=$exec_program no es un programa instalado"
+[[ -f $root/usr/share/icons/hicolor/scalable/apps/$icon.svg ]] || fail "Icon=$icon no está instalado"
+grep -q '<launchable type="desktop-id">com.morvasen.Tabulix.desktop</launchable>' "$metainfo" ||
+    fail "la metainfo no lanza com.morvasen.Tabulix.desktop"
 
 # Each PNG is as big as its folder says (IHDR: width and height, big-endian, at byte 16).
 for size in 16 32 48 64 128 256; do
