@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 # dpkg-dev: dpkg-buildflags and dpkg-shlibdeps; file: CPack's test for what to strip.
 bash scripts/install-deps.sh dpkg-dev file lintian
 
-build=build-package
+build="build-package"
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CFLAGS)"
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
