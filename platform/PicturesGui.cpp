@@ -46,16 +46,20 @@ void DrawSheet(QPainter& p, const QRectF& page, const QColor& header) {
 
 } // namespace
 
+void PaintLogo(QPainter& painter) {
+    DrawSheet(painter, QRectF(30, 12, 62, 78), kGreen);
+    // A CSV page in front of the sheet, with its commas.
+    painter.setPen(QPen(QColor(90, 90, 90), 3));
+    painter.setBrush(QColor(245, 245, 245));
+    painter.drawRoundedRect(QRectF(8, 30, 44, 58), 5, 5);
+    painter.setPen(QPen(kBlue, 4, Qt::SolidLine, Qt::RoundCap));
+    for (int i = 0; i < 4; ++i)
+        painter.drawLine(QPointF(16, 44 + i * 11), QPointF(44, 44 + i * 11));
+}
+
 QPixmap LogoPicture(int size) {
     Canvas c(size);
-    DrawSheet(c.painter, QRectF(30, 12, 62, 78), kGreen);
-    // A CSV page in front of the sheet, with its commas.
-    c.painter.setPen(QPen(QColor(90, 90, 90), 3));
-    c.painter.setBrush(QColor(245, 245, 245));
-    c.painter.drawRoundedRect(QRectF(8, 30, 44, 58), 5, 5);
-    c.painter.setPen(QPen(kBlue, 4, Qt::SolidLine, Qt::RoundCap));
-    for (int i = 0; i < 4; ++i)
-        c.painter.drawLine(QPointF(16, 44 + i * 11), QPointF(44, 44 + i * 11));
+    PaintLogo(c.painter);
     return c.done();
 }
 

@@ -8,7 +8,7 @@ PACKAGES=("$@"
     build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
     qt6-base-dev qt6-translations-l10n libisal-dev libxlsxwriter-dev zlib1g-dev
     libgtest-dev libminizip-dev locales xvfb xauth fonts-dejavu-core fonts-liberation2
-    binutils xdg-utils libssl-dev openssl
+    binutils xdg-utils libssl-dev openssl qt6-svg-dev desktop-file-utils appstream
 )
 
 missing=()
