@@ -1,5 +1,7 @@
 #include "conversion/CellValue.h"
 
+#include "conversion/ValueText.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -15,21 +17,6 @@ namespace {
 constexpr int kExcelDigits = 15;
 constexpr size_t kGroupDigits = 3;
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 // The parts of a decimal number text: sign, integer digits, fraction digits.
 struct DecimalText {
     bool negative = false;
@@ -41,7 +28,7 @@ struct DecimalText {
 };
 
 size_t SkipDigits(std::string_view text, size_t pos) {
-    while (pos < text.size() && IsDigit(text[pos]))
+    while (pos < text.size() && IsValueDigit(text[pos]))
         ++pos;
     return pos;
 }
@@ -104,7 +91,7 @@ double DecimalValue(const DecimalText& parts, bool excelDigits) {
     if (parts.integerDigits == 0)
         digits[size++] = '0'; // ",5"
     for (char digit : parts.integer)
-        if (IsDigit(digit)) // thousands separators are left out
+        if (IsValueDigit(digit)) // thousands separators are left out
             append(digit);
     if (!parts.fraction.empty()) {
         digits[size++] = '.';
@@ -165,7 +152,7 @@ bool KeptAsText(const DecimalText& parts) {
 // ClassifyCellValue(utf8, mark).kind == ckNumber, without working out the value.
 bool IsNumberWith(std::string_view utf8, DecimalMark mark) {
     DecimalText parts;
-    return SplitDecimal(TrimBlanks(utf8), mark, parts) && !KeptAsText(parts);
+    return SplitDecimal(TrimValueBlanks(utf8), mark, parts) && !KeptAsText(parts);
 }
 
 } // namespace
@@ -174,7 +161,7 @@ CellValue ClassifyCellValue(std::string_view utf8, DecimalMark mark) {
     if (utf8.empty())
         return {};
     DecimalText parts;
-    if (!SplitDecimal(TrimBlanks(utf8), mark, parts))
+    if (!SplitDecimal(TrimValueBlanks(utf8), mark, parts))
         return {CellKind::ckText, std::numeric_limits<double>::quiet_NaN()};
     if (KeptAsText(parts))
         return {CellKind::ckText, DecimalValue(parts, true)};

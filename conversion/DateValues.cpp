@@ -1,5 +1,6 @@
 #include "conversion/DateValues.h"
 
+#include "conversion/ValueText.h"
 #include "platform/Error.h"
 
 #include <QLocale>
@@ -16,21 +17,6 @@ constexpr int kFirstYear = 1900;
 constexpr int kLastYear = 9999;
 constexpr int kMonths = 12;
 constexpr int kSecondsPerDay = 24 * 60 * 60;
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 // A date value taken apart, before its order is known: first and second are the
 // day and the month in either order, or the month and the day after an ISO year.
@@ -50,7 +36,7 @@ struct DateParts {
 int ReadNumber(std::string_view text, size_t& pos, size_t least, size_t most) {
     const size_t start = pos;
     int value = 0;
-    while (pos < text.size() && IsDigit(text[pos])) {
+    while (pos < text.size() && IsValueDigit(text[pos])) {
         value = value * 10 + (text[pos] - '0');
         if (++pos - start > most)
             return -1;
@@ -90,10 +76,10 @@ bool SplitTime(std::string_view text, size_t pos, DateParts& parts) {
 bool SplitDate(std::string_view value, DateParts& parts) {
     // Runs on every value of every column that could still be a date column: most
     // values that are none are told by their first character or their length.
-    if (value.empty() || !(IsDigit(value.front()) || IsBlank(value.front())))
+    if (value.empty() || !(IsValueDigit(value.front()) || IsValueBlank(value.front())))
         return false;
-    const std::string_view text = TrimBlanks(value);
-    if (text.size() < kShortestDate || text.size() > kLongestDate || !IsDigit(text.front()))
+    const std::string_view text = TrimValueBlanks(value);
+    if (text.size() < kShortestDate || text.size() > kLongestDate || !IsValueDigit(text.front()))
         return false;
     size_t pos = 0;
     const int leading = ReadNumber(text, pos, 1, 4);
@@ -225,7 +211,7 @@ void DateVotes::noteValue(Column& state, std::string_view value) {
     if (!state.seen) {
         state.seen = true;
         state.shape = {kind, parts.separator, false};
-        state.sample.assign(TrimBlanks(value));
+        state.sample.assign(TrimValueBlanks(value));
     } else if (state.shape.order != kind || state.shape.separator != parts.separator) {
         state.failed = true;
         return;

@@ -10,6 +10,8 @@
 #include "platform/ControlsGui.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBoxesGui.h"
+#include "support/ConverterProgram.h"
+#include "support/LibreOffice.h"
 #include "support/TestFiles.h"
 #include "support/XlsxReader.h"
 
@@ -117,17 +119,10 @@ protected:
     QString workbook() const { return fFolder.filePath(QStringLiteral("fechas.xlsx")); }
 
     Run convert(const QStringList& options = {}, const QString& locale = "es_ES.UTF-8") {
-        QProcess process;
-        process.setProgram(QStringLiteral(TABULIX_BINARY_DIR "/tabulix-convert"));
-        process.setArguments(QStringList{"-q", "-c", fConfig, "--all-columns"} + options +
-                             QStringList{fCsv});
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("LC_ALL"), locale);
-        environment.insert(QStringLiteral("LANG"), locale);
-        process.setProcessEnvironment(environment);
-        process.start();
-        process.waitForFinished(60000);
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+        const test::ConverterRun run = test::RunConverter(
+            QStringList{"-q", "-c", fConfig, "--all-columns"} + options + QStringList{fCsv},
+            test::EnvironmentWithLocale(locale.toUtf8().constData()));
+        return {run.exitCode, run.err};
     }
 
     QTemporaryDir fFolder;
@@ -304,26 +299,15 @@ TEST_F(DateColumnsTest, TheWindowWritesTheSameCellsAsTheConverter) {
 // LibreOffice opens the workbook and shows the dates: skipped where it is not
 // installed (it is no build dependency).
 TEST_F(DateColumnsTest, LibreOfficeShowsTheDates) {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty())
+    if (test::LibreOfficeProgram().isEmpty())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed";
     const Run run = convert();
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QString out = fFolder.filePath(QStringLiteral("csv"));
-    QProcess office;
-    office.setProgram(soffice);
-    office.setArguments(
-        QStringList{QStringLiteral("-env:UserInstallation=file://") +
-                        fFolder.filePath(QStringLiteral("perfil")),
-                    "--headless", "--convert-to",
-                    // UTF-8, cells as they are shown.
-                    "csv:Text - txt - csv (StarCalc):59,34,76,1,,0,false,true,true,false",
-                    "--outdir", out, workbook()});
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    office.setProcessEnvironment(environment);
-    office.start();
-    ASSERT_TRUE(office.waitForFinished(180000));
+    // UTF-8, cells as they are shown.
+    ASSERT_TRUE(
+        test::ConvertWithLibreOffice({workbook()}, out, fFolder.filePath(QStringLiteral("perfil")),
+                                     QStringLiteral("59,34,76,1,,0,false,true,true,false")));
     const QStringList lines =
         QString::fromUtf8(test::ReadTestFile(QDir(out).filePath(QStringLiteral("fechas.csv"))))
             .split(QRegularExpression(QStringLiteral("\r?\n")));

@@ -2,6 +2,7 @@
 // case reads the workbook back and checks every warning the converter printed.
 #include "conversion/CsvRecords.h"
 #include "support/ConverterProgram.h"
+#include "support/LibreOffice.h"
 #include "support/TestFiles.h"
 #include "support/XlsxReader.h"
 
@@ -250,8 +251,7 @@ TEST_F(RealWorldCsvTest, EachShapeGivesTheValuesTheFileMeantAndSaysWhatItCouldNo
 // those the files meant, whichever program opens them. Skipped where LibreOffice is
 // not installed (it is no build dependency; bench/convert/run.sh installs it).
 TEST_F(RealWorldCsvTest, LibreOfficeReadsTheMeantValuesBack) {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty())
+    if (test::LibreOfficeProgram().isEmpty())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed";
     QStringList workbooks;
     const std::vector<RealWorldCase> cases = Cases();
@@ -261,21 +261,10 @@ TEST_F(RealWorldCsvTest, LibreOfficeReadsTheMeantValuesBack) {
         workbooks << run.workbook;
     }
     const QString out = fFolder.filePath(QStringLiteral("csv"));
-    QProcess office;
-    office.setProgram(soffice);
-    office.setArguments(
-        QStringList{QStringLiteral("-env:UserInstallation=file://") +
-                        fFolder.filePath(QStringLiteral("perfil")),
-                    "--headless", "--convert-to",
-                    // UTF-8, values as stored rather than as a locale would show them.
-                    "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false",
-                    "--outdir", out} +
-        workbooks);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    office.setProcessEnvironment(environment);
-    office.start();
-    ASSERT_TRUE(office.waitForFinished(180000));
+    // UTF-8, values as stored rather than as a locale would show them.
+    ASSERT_TRUE(
+        test::ConvertWithLibreOffice(workbooks, out, fFolder.filePath(QStringLiteral("perfil")),
+                                     QStringLiteral("44,34,76,1,,0,false,true,false,false")));
 
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);

@@ -2,6 +2,7 @@
 // of sheets: both workbooks must read back alike, and LibreOffice must turn both
 // into the same CSV.
 #include "platform/XlsxWriter.h"
+#include "support/LibreOffice.h"
 #include "support/XlsxReader.h"
 
 #include <QDir>
@@ -348,24 +349,17 @@ TEST_F(WriterParityTest, BothWritersReadBackAlike) {
 }
 
 TEST_F(WriterParityTest, LibreOfficeConvertsBothToTheSameCsv) {
-    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (office.isEmpty())
+    if (test::LibreOfficeProgram().isEmpty())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed";
-    const QString profile = fFolder->filePath(QStringLiteral("profile"));
     const QString csvFolder = fFolder->filePath(QStringLiteral("csv"));
-    QStringList arguments{QStringLiteral("-env:UserInstallation=") +
-                              QUrl::fromLocalFile(profile).toString(),
-                          QStringLiteral("--headless"),
-                          QStringLiteral("--convert-to"),
-                          QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"),
-                          QStringLiteral("--outdir"),
-                          csvFolder};
+    QStringList workbooks;
     const std::vector<TestSheet> sheets = Sheets();
     for (const TestSheet& sheetCase : sheets)
-        arguments << Path(sheetCase, "ours") << Path(sheetCase, "ref");
-    QProcess process;
-    process.start(office, arguments);
-    ASSERT_TRUE(process.waitForFinished(300000)) << "LibreOffice did not finish";
+        workbooks << Path(sheetCase, "ours") << Path(sheetCase, "ref");
+    ASSERT_TRUE(test::ConvertWithLibreOffice(workbooks, csvFolder,
+                                             fFolder->filePath(QStringLiteral("profile")),
+                                             QStringLiteral("44,34,76,1")))
+        << "LibreOffice did not finish";
     for (const TestSheet& sheetCase : sheets) {
         SCOPED_TRACE(sheetCase.name);
         QFile ours(QDir(csvFolder).filePath(FileName(sheetCase, "ours") + QStringLiteral(".csv")));
