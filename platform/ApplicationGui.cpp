@@ -1,24 +1,34 @@
 #include "platform/ApplicationGui.h"
 
-#include "environment/ekEntornoFunc.h"
 #include "platform/AccessibilityGui.h"
 #include "platform/Error.h"
+#include "platform/MessageBoxes.h"
 
 #include <new>
 
 namespace tabulix::platform {
 
+namespace {
+
+// The error box of the program's message presenter, as every other error is shown.
+void ShowErrorBox(const QString& text) {
+    CurrentMessagePresenter().showError(QStringLiteral("Error"), text);
+}
+
+} // namespace
+
 void ShowException(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const Error& e) {
-        ShowError(e.message());
+        ShowErrorBox(e.message());
     } catch (const std::bad_alloc&) {
-        ShowError(QStringLiteral("No hay memoria suficiente para terminar la operación."));
+        ShowErrorBox(QStringLiteral("No hay memoria suficiente para terminar la operación."));
     } catch (const std::exception& e) {
-        ShowError(QStringLiteral("Se ha producido un error: ") + QString::fromLocal8Bit(e.what()));
+        ShowErrorBox(QStringLiteral("Se ha producido un error: ") +
+                     QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        ShowError(QStringLiteral("Se ha producido un error inesperado."));
+        ShowErrorBox(QStringLiteral("Se ha producido un error inesperado."));
     }
 }
 
