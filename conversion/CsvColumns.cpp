@@ -1,6 +1,7 @@
 #include "conversion/CsvColumns.h"
 
 #include "conversion/CsvRecords.h"
+#include "conversion/DataTable.h"
 #include "environment/ekEntornoFunc.h"
 #include "platform/FileChecks.h"
 
@@ -33,10 +34,6 @@ QString NotACsvFileMessage(const QString& path) {
 
 namespace {
 
-bool IsBlankName(const QString& name) {
-    return std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() <= 32; });
-}
-
 // Two names clash when the sheet's field names, by which sums find their columns, do.
 QString ClashKey(const QString& name) {
     return ToFieldName(name).toCaseFolded();
@@ -50,7 +47,7 @@ QStringList UniqueColumnNames(const QStringList& header) {
     std::vector<bool> kept(size_t(names.size()), false);
     // The first holder of each name keeps it, before any other column picks a new one.
     for (qsizetype i = 0; i < names.size(); ++i) {
-        if (IsBlankName(names[i]))
+        if (IsBlankCaption(names[i]))
             continue;
         const QString key = ClashKey(names[i]);
         if (!taken.contains(key)) {
@@ -62,7 +59,7 @@ QStringList UniqueColumnNames(const QStringList& header) {
         if (kept[size_t(i)])
             continue;
         const QString base =
-            IsBlankName(names[i]) ? QStringLiteral("Columna %1").arg(i + 1) : names[i];
+            IsBlankCaption(names[i]) ? QStringLiteral("Columna %1").arg(i + 1) : names[i];
         QString name = base;
         for (int repeat = 2; taken.contains(ClashKey(name)); ++repeat)
             name = QStringLiteral("%1 (%2)").arg(base).arg(repeat);

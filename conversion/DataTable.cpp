@@ -20,15 +20,15 @@ constexpr quint16 kLongRow = 0xFFFF;
 // libstdc++'s deque block, for the memory estimate.
 constexpr size_t kDequeBlock = 512;
 
-bool IsBlankCaption(const QString& caption) {
-    return std::all_of(caption.begin(), caption.end(), [](QChar c) { return c.unicode() <= 32; });
-}
-
 QString Quoted(const QString& caption) {
     return QStringLiteral("«%1»").arg(caption);
 }
 
 } // namespace
+
+bool IsBlankCaption(const QString& caption) {
+    return std::all_of(caption.begin(), caption.end(), [](QChar c) { return c.unicode() <= 32; });
+}
 
 std::vector<DataField> DefineFields(const QStringList& header, const QList<bool>& ticks) {
     std::vector<DataField> fields;

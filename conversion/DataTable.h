@@ -45,6 +45,9 @@ public:
     QString fieldName;
 };
 
+// A caption of blanks and control characters only, which names no field.
+bool IsBlankCaption(const QString& caption);
+
 // The fields for the ticked columns of a header (ticks[i] for header[i]; a column
 // without a tick is unticked), in header order. Throws tabulix::Error with a Spanish
 // message naming the columns involved (a FieldNameError) when a ticked caption has no usable name

@@ -2,6 +2,7 @@
 
 #include "conversion/ValueText.h"
 #include "platform/Error.h"
+#include "platform/SystemFacts.h"
 
 #include <QLocale>
 
@@ -165,7 +166,7 @@ bool IsSheetDate(const YearMonthDay& date) {
 
 DateOrder SystemDateOrder() {
     // The short format shows the locale's order: "d/M/yy" in Spanish, "M/d/yy" in English (US).
-    const QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
+    const QString format = platform::EnvironmentLocale("LC_TIME").dateFormat(QLocale::ShortFormat);
     const qsizetype day = format.indexOf(u'd');
     const qsizetype month = format.indexOf(u'M');
     return month >= 0 && day >= 0 && month < day ? DateOrder::doMonthFirst : DateOrder::doDayFirst;

@@ -1,25 +1,16 @@
 #include "conversion/DecimalMarks.h"
 
 #include "platform/Error.h"
+#include "platform/SystemFacts.h"
 
 #include <QLocale>
 
 namespace tabulix {
 
 DecimalMark SystemDecimalMark() {
-    // The numeric locale as QLocale::system() finds it on Unix (LC_ALL, else
-    // LC_NUMERIC, else LANG, else C), but looked up at each call: QLocale::system()
-    // keeps its first finding, and a conversion should follow the environment it
-    // runs in.
-    QString name = qEnvironmentVariable("LC_ALL");
-    if (name.isEmpty())
-        name = qEnvironmentVariable("LC_NUMERIC");
-    if (name.isEmpty())
-        name = qEnvironmentVariable("LANG");
-    if (name.isEmpty())
-        name = QStringLiteral("C");
-    return QLocale(name).decimalPoint() == QStringLiteral(",") ? DecimalMark::dmComma
-                                                               : DecimalMark::dmPoint;
+    return platform::EnvironmentLocale("LC_NUMERIC").decimalPoint() == QStringLiteral(",")
+               ? DecimalMark::dmComma
+               : DecimalMark::dmPoint;
 }
 
 std::optional<DecimalMark> ParseDecimalMarkText(const QString& text) {

@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/FileChecks.h"
+#include "platform/FileWrite.h"
 #include "platform/IniDocument.h"
 #include "platform/PendingFile.h"
 #include "platform/SpanishText.h"
@@ -332,17 +333,8 @@ void RequireWritable(const QString& fileName, const QString& target, bool exists
 }
 
 void WriteAll(const QString& fileName, int fd, const QByteArray& bytes) {
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            throw WriteError(fileName, SystemErrorText(written < 0 ? errno : ENOSPC));
-        data += written;
-        left -= written;
-    }
+    if (const int error = WriteWhole(fd, bytes.constData(), size_t(bytes.size())))
+        throw WriteError(fileName, SystemErrorText(error));
 }
 
 // One locked read-modify-write. edit changes the document and says whether it

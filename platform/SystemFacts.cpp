@@ -99,4 +99,11 @@ bool IsOperatingSystem64Bit() {
            QSysInfo::currentCpuArchitecture().contains(QStringLiteral("64"));
 }
 
+QLocale EnvironmentLocale(const char* category) {
+    for (const char* variable : {"LC_ALL", category, "LANG"})
+        if (const QString name = qEnvironmentVariable(variable); !name.isEmpty())
+            return QLocale(name);
+    return QLocale::c();
+}
+
 } // namespace tabulix::platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +30,12 @@ struct KernelVersion {
 // numbers that are missing are 0.
 KernelVersion ParseKernelRelease(const QString& release);
 KernelVersion RunningKernelVersion();
+
+// The user's locale for one category of the environment ("LC_NUMERIC", "LC_TIME"): LC_ALL,
+// else that category, else LANG, else C, as the system finds it on Unix. Looked up at each
+// call, unlike QLocale::system(), which keeps its first finding: a conversion follows the
+// environment it runs in.
+QLocale EnvironmentLocale(const char* category);
 
 // The host name cut to 15 characters, the length of a NetBIOS computer name.
 QString ComputerName();

@@ -2,6 +2,7 @@
 
 #include "environment/ekEntornoFunc.h"
 #include "platform/Error.h"
+#include "platform/FileWrite.h"
 #include "platform/IniFile.h"
 #include "platform/PendingFile.h"
 #include "platform/SpanishText.h"
@@ -46,17 +47,8 @@ void makeFolder(const QString& folder) {
 }
 
 void writeAll(int descriptor, const QByteArray& piece, const QString& path) {
-    const char* data = piece.constData();
-    qint64 left = piece.size();
-    while (left > 0) {
-        const ssize_t written = ::write(descriptor, data, size_t(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            failWriting(path, written < 0 ? errno : ENOSPC);
-        data += written;
-        left -= written;
-    }
+    if (const int error = platform::WriteWhole(descriptor, piece.constData(), size_t(piece.size())))
+        failWriting(path, error);
 }
 
 bool isLineBreak(QChar c) {
