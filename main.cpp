@@ -1,10 +1,10 @@
 #include "conversion/fMain.h"
 #include "environment/ekEntornoFunc.h"
 #include "environment/ekEntornoVar.h"
-#include "platform/ApplicationGui.h"
-#include "platform/ControlsGui.h"
+#include "widgets/ApplicationGui.h"
+#include "widgets/ControlsGui.h"
 #include "platform/Error.h"
-#include "platform/MessageBoxesGui.h"
+#include "widgets/MessageBoxesGui.h"
 #include "platform/Translations.h"
 #include "update/LocalFun.h"
 #include "update/fUpdaterProgress.h"
@@ -17,7 +17,7 @@
 using namespace tabulix;
 
 int main(int argc, char** argv) {
-    platform::TApplication app(argc, argv);
+    widgets::TApplication app(argc, argv);
 
     platform::InstallSpanishTranslations();
 
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     // the chosen file, end.
     const bool printTitleAndQuit = qEnvironmentVariableIsSet("TABULIX_TEST_PRINT_TITLE");
 
-    platform::QtMessagePresenter presenter;
+    widgets::QtMessagePresenter presenter;
     if (!printTitleAndQuit)
         platform::SetMessagePresenter(&presenter);
     struct PresenterReset {
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     mainWindow.show();
     // "tabulix FILE.csv" (the desktop's "Abrir con"): that file, as if picked in the file box.
     if (const QStringList arguments = app.arguments(); arguments.size() > 1)
-        QTimer::singleShot(0, &mainWindow, platform::Guarded([&mainWindow, file = arguments[1]] {
+        QTimer::singleShot(0, &mainWindow, widgets::Guarded([&mainWindow, file = arguments[1]] {
                                mainWindow.OpenCsvFile(file);
                            }));
     if (printTitleAndQuit)

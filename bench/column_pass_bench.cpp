@@ -2,10 +2,10 @@
 // decimal-mark evidence and the long lines, for the columns Config.ini chooses
 // (as tabulix-convert -c CONFIG -i FILE would), plus the look at the separator.
 // Prints the pass's wall and CPU time, to set against the whole conversion's.
-#include "conversion/CsvColumns.h"
-#include "conversion/CsvConversion.h"
-#include "conversion/CsvDataRows.h"
-#include "conversion/CsvSplit.h"
+#include "engine/CsvColumns.h"
+#include "engine/CsvConversion.h"
+#include "engine/CsvDataRows.h"
+#include "engine/CsvSplit.h"
 #include "platform/IniFile.h"
 
 #include <chrono>

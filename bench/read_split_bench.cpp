@@ -7,7 +7,7 @@
 // Usage: read_split_bench FILE [RUNS] [SEPARATOR]
 // Each run reads the whole file again; with more than one run the median is printed last.
 
-#include "conversion/CsvSplit.h"
+#include "engine/CsvSplit.h"
 #include "platform/Error.h"
 #include "platform/TextFileReader.h"
 

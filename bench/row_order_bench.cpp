@@ -3,12 +3,12 @@
 // then each column is sorted both ways and a few filters are applied. Prints
 // each time and the memory above the loaded table, against the file's size.
 // Texts are ordered in the collation of the locale of the environment (LANG).
-#include "conversion/CsvColumns.h"
-#include "conversion/CsvSplit.h"
-#include "conversion/DataLoading.h"
-#include "conversion/DataTable.h"
-#include "conversion/PreviewModel.h"
-#include "conversion/RowOrder.h"
+#include "engine/CsvColumns.h"
+#include "engine/CsvSplit.h"
+#include "engine/DataLoading.h"
+#include "engine/DataTable.h"
+#include "engine/PreviewModel.h"
+#include "engine/RowOrder.h"
 
 #include <QCoreApplication>
 #include <QFile>

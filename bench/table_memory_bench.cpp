@@ -1,10 +1,10 @@
 // How much memory the preview table needs for a CSV file: every column loaded, as
 // the window does when the user ticks them all. Prints the table's own bytes and
 // the process's peak, each against the file's size.
-#include "conversion/CsvColumns.h"
-#include "conversion/CsvSplit.h"
-#include "conversion/DataLoading.h"
-#include "conversion/DataTable.h"
+#include "engine/CsvColumns.h"
+#include "engine/CsvSplit.h"
+#include "engine/DataLoading.h"
+#include "engine/DataTable.h"
 
 #include <QFileInfo>
 #include <chrono>

@@ -1,8 +1,8 @@
 #include "cli/CommandLine.h"
 
-#include "conversion/CsvSplit.h"
-#include "conversion/DateValues.h"
-#include "conversion/DecimalMarks.h"
+#include "engine/CsvSplit.h"
+#include "engine/DateValues.h"
+#include "engine/DecimalMarks.h"
 #include "platform/Error.h"
 
 namespace tabulix::cli {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversion/CsvConversion.h"
+#include "engine/CsvConversion.h"
 
 #include <QString>
 #include <QStringList>

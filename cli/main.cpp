@@ -1,7 +1,7 @@
 // tabulix-convert: the conversion of the windowed program, from the command line.
 #include "cli/CommandLine.h"
 #include "cli/ProgressBar.h"
-#include "conversion/CsvConversion.h"
+#include "engine/CsvConversion.h"
 #include "environment/ekEntornoFunc.h"
 #include "environment/ekEntornoVar.h"
 #include "platform/Error.h"

@@ -1,22 +1,22 @@
 #include "conversion/fMain.h"
 
-#include "conversion/CsvColumns.h"
-#include "conversion/CsvSplit.h"
-#include "conversion/DataLoading.h"
-#include "conversion/DataWarnings.h"
-#include "conversion/TableWorkbook.h"
+#include "engine/CsvColumns.h"
+#include "engine/CsvSplit.h"
+#include "engine/DataLoading.h"
+#include "engine/DataWarnings.h"
+#include "engine/TableWorkbook.h"
 #include "conversion/fPreviewGrid.h"
 #include "dialogs/ekDlgInput.h"
 #include "dialogs/ekEntornoDlgProcess.h"
 #include "environment/ekEntornoFunc.h"
 #include "environment/ekEntornoVar.h"
 #include "environment/ekMaker.h"
-#include "platform/ApplicationGui.h"
-#include "platform/BackgroundJob.h"
-#include "platform/ControlsGui.h"
+#include "widgets/ApplicationGui.h"
+#include "threads/BackgroundJob.h"
+#include "widgets/ControlsGui.h"
 #include "platform/Error.h"
 #include "platform/MessageBoxes.h"
-#include "platform/PicturesGui.h"
+#include "widgets/PicturesGui.h"
 #include "update/LocalFun.h"
 #include "windows/fAcercaDe.h"
 
@@ -112,7 +112,7 @@ void TMain::BuildWindow() {
     setMaximizeButton(false);
     setMinimizeButton(false);
     setWindowTitle(QStringLiteral("Tabulix: Generador de Excel a partir de un CSV"));
-    setWindowIcon(QIcon(platform::LogoPicture(64)));
+    setWindowIcon(QIcon(widgets::LogoPicture(64)));
     setAcceptDrops(true);
     resize(639, 529);
 
@@ -120,7 +120,7 @@ void TMain::BuildWindow() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    mainMenu = new platform::TMenuBar(this);
+    mainMenu = new widgets::TMenuBar(this);
     mainMenu->setObjectName(QStringLiteral("mainMenu"));
     QMenu* actualizar = mainMenu->addMenu(QStringLiteral("Actualizar"));
     acUpdate = actualizar->addAction(QStringLiteral("Comprobar actualización"));
@@ -141,7 +141,7 @@ void TMain::BuildWindow() {
     tabConfiguracion = new QWidget(cxPageControl1);
     auto* configLayout = new QVBoxLayout(tabConfiguracion);
     configLayout->setContentsMargins(0, 0, 0, 0);
-    edColumnas = new platform::TCheckListBox(tabConfiguracion);
+    edColumnas = new widgets::TCheckListBox(tabConfiguracion);
     edColumnas->setObjectName(QStringLiteral("edColumnas"));
     edColumnas->setFrameShape(QFrame::NoFrame);
     edColumnas->setAccessibleName(QStringLiteral("Columnas a importar"));
@@ -179,7 +179,7 @@ QWidget* TMain::BuildHeader() {
     row->setContentsMargins(0, 0, 10, 0);
     auto* logo = new QLabel(panel);
     logo->setObjectName(QStringLiteral("cxImage1"));
-    logo->setPixmap(platform::LogoPicture(44));
+    logo->setPixmap(widgets::LogoPicture(44));
     logo->setFixedSize(89, 85);
     logo->setAlignment(Qt::AlignCenter);
     logo->setAccessibleName(QStringLiteral("Logotipo de Tabulix"));
@@ -208,14 +208,14 @@ QWidget* TMain::BuildFilePanel() {
             "Seleccione el fichero CSV que contiene la información estadística de Rerur"),
         panel);
     fileLabel->setObjectName(QStringLiteral("cxLabel5"));
-    edFichero = new platform::TButtonEdit(QIcon(platform::FolderPicture(16)),
+    edFichero = new widgets::TButtonEdit(QIcon(widgets::FolderPicture(16)),
                                           QStringLiteral("Localizar Fichero"), panel);
     edFichero->setObjectName(QStringLiteral("edFichero"));
     edFichero->setAccessibleName(fileLabel->text());
     fileLabel->setBuddy(edFichero);
     auto* separatorLabel = new QLabel(QStringLiteral("Separador"), panel);
     separatorLabel->setObjectName(QStringLiteral("cxLabel2"));
-    edSeparador = new platform::TDropDownCombo(panel);
+    edSeparador = new widgets::TDropDownCombo(panel);
     edSeparador->setObjectName(QStringLiteral("edSeparador"));
     edSeparador->addItems({QStringLiteral(","), QStringLiteral(";"), QStringLiteral("TAB")});
     edSeparador->setFixedWidth(64);
@@ -266,7 +266,7 @@ QWidget* TMain::BuildSumsPage() {
     liSumatorios->setFixedWidth(140);
     left->addWidget(liSumatorios, 1);
     columns->addLayout(left);
-    liSumatoriosColumnas = new platform::TCheckListBox(panel);
+    liSumatoriosColumnas = new widgets::TCheckListBox(panel);
     liSumatoriosColumnas->setObjectName(QStringLiteral("liSumatoriosColumnas"));
     liSumatoriosColumnas->setAccessibleName(QStringLiteral("Columnas del sumatorio"));
     columns->addWidget(liSumatoriosColumnas, 1);
@@ -282,7 +282,7 @@ QWidget* TMain::BuildBottomRow() {
     layout->setContentsMargins(10, 0, 12, 10);
     auto* linkPicture = new QLabel(row);
     linkPicture->setObjectName(QStringLiteral("Image1"));
-    linkPicture->setPixmap(platform::LinkPicture(16));
+    linkPicture->setPixmap(widgets::LinkPicture(16));
     linkPicture->setCursor(Qt::PointingHandCursor);
     linkPicture->setAccessibleName(QStringLiteral("Enlace"));
     auto* about = new QLabel(QStringLiteral("Acerca de Tabulix"), row);
@@ -295,7 +295,7 @@ QWidget* TMain::BuildBottomRow() {
     cxLabel4->setCursor(Qt::PointingHandCursor);
     cxLabel4->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     btnExcel =
-        new QPushButton(QIcon(platform::WorkbookPicture(32)), QStringLiteral("Generar Excel"), row);
+        new QPushButton(QIcon(widgets::WorkbookPicture(32)), QStringLiteral("Generar Excel"), row);
     btnExcel->setObjectName(QStringLiteral("btnExcel"));
     btnExcel->setIconSize(QSize(32, 32));
     btnExcel->setFixedSize(145, 44);
@@ -314,27 +314,27 @@ QWidget* TMain::BuildBottomRow() {
 }
 
 void TMain::ConnectEvents() {
-    using platform::Guarded;
+    using widgets::Guarded;
     connect(btnCerrar, &QPushButton::clicked, this, Guarded([this] { btnCerrarClick(); }));
     connect(btnExcel, &QPushButton::clicked, this, Guarded([this] { btnExcelClick(); }));
     connect(cxPageControl1, &QTabWidget::currentChanged, this,
             Guarded([this] { cxPageControl1Change(); }));
-    connect(edFichero, &platform::TButtonEdit::buttonClicked, this,
+    connect(edFichero, &widgets::TButtonEdit::buttonClicked, this,
             Guarded([this] { edFicheroPropertiesButtonClick(); }));
     connect(edFichero, &QLineEdit::textChanged, this,
             Guarded([this] { edFicheroPropertiesEditValueChanged(); }));
-    connect(edSeparador, &platform::TDropDownCombo::closedUp, this,
+    connect(edSeparador, &widgets::TDropDownCombo::closedUp, this,
             Guarded([this] { edItemPropertiesCloseUp(); }));
     connect(edSeparador->lineEdit(), &QLineEdit::editingFinished, this,
             Guarded([this] { edItemPropertiesValidate(); }));
-    connect(edColumnas, &platform::TCheckListBox::tickClicked, this,
+    connect(edColumnas, &widgets::TCheckListBox::tickClicked, this,
             Guarded([this] { edColumnasEditValueChanged(); }));
     connect(cxButton1, &QPushButton::clicked, this, Guarded([this] { cxButton1Click(); }));
     connect(btnSumatoriosEliminar, &QPushButton::clicked, this,
             Guarded([this] { btnSumatoriosEliminarClick(); }));
     connect(liSumatorios, &QListWidget::itemSelectionChanged, this,
             Guarded([this] { liSumatoriosClick(); }));
-    connect(liSumatoriosColumnas, &platform::TCheckListBox::tickClicked, this,
+    connect(liSumatoriosColumnas, &widgets::TCheckListBox::tickClicked, this,
             Guarded([this] { liSumatoriosColumnasClickCheck(); }));
     connect(cxLabel4, &QLabel::linkActivated, this, Guarded([this] { cxLabel4Click(); }));
     connect(acUpdate, &QAction::triggered, this, Guarded([this] { acUpdateExecute(); }));
@@ -372,7 +372,7 @@ void TMain::PrepareWindow() {
     } catch (...) {
         // The update checks start whatever happened; the error is then shown.
         emit windowPrepared();
-        platform::ShowException(std::current_exception());
+        widgets::ShowException(std::current_exception());
         return;
     }
     emit windowPrepared();
@@ -499,7 +499,7 @@ void TMain::dropEvent(QDropEvent* event) {
         return;
     event->acceptProposedAction();
     // Told, not thrown: the drop's caller is the platform's drag and drop.
-    platform::Guarded([this, path] { OpenCsvFile(path); })();
+    widgets::Guarded([this, path] { OpenCsvFile(path); })();
 }
 
 void TMain::edFicheroPropertiesEditValueChanged() {

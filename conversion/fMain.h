@@ -1,9 +1,9 @@
 #pragma once
 
-#include "conversion/ConversionSettings.h"
-#include "conversion/DataTable.h"
-#include "conversion/DataWarnings.h"
-#include "conversion/SumsEditor.h"
+#include "engine/ConversionSettings.h"
+#include "engine/DataTable.h"
+#include "engine/DataWarnings.h"
+#include "engine/SumsEditor.h"
 #include "environment/ekEntornoClassGui.h"
 #include "update/UpdateScheduler.h"
 
@@ -22,12 +22,14 @@ namespace tabulix {
 class TPreviewGrid;
 class TekDlgInput;
 namespace platform {
+class TIniFile;
+} // namespace platform
+namespace widgets {
 class TButtonEdit;
 class TCheckListBox;
 class TDropDownCombo;
 class TMenuBar;
-class TIniFile;
-} // namespace platform
+} // namespace widgets
 
 // What the main window works with, so a test can give it a temporary Config.ini and
 // answer the file dialog and the opener in the user's place.
@@ -57,21 +59,21 @@ public:
     ~TMain() override;
 
     // The controls, named as in the window's design.
-    platform::TMenuBar* mainMenu = nullptr;
+    widgets::TMenuBar* mainMenu = nullptr;
     QAction* acUpdate = nullptr;
     QAction* acAcercaDe = nullptr;
-    platform::TButtonEdit* edFichero = nullptr;
-    platform::TDropDownCombo* edSeparador = nullptr;
+    widgets::TButtonEdit* edFichero = nullptr;
+    widgets::TDropDownCombo* edSeparador = nullptr;
     QTabWidget* cxPageControl1 = nullptr;
     QWidget* tabConfiguracion = nullptr;
     QWidget* tabDatos = nullptr;
     QWidget* tabSumarFilas = nullptr;
-    platform::TCheckListBox* edColumnas = nullptr;
+    widgets::TCheckListBox* edColumnas = nullptr;
     TPreviewGrid* view = nullptr;
     QPushButton* cxButton1 = nullptr;
     QPushButton* btnSumatoriosEliminar = nullptr;
     QListWidget* liSumatorios = nullptr;
-    platform::TCheckListBox* liSumatoriosColumnas = nullptr;
+    widgets::TCheckListBox* liSumatoriosColumnas = nullptr;
     QLabel* cxLabel4 = nullptr;
     QPushButton* btnExcel = nullptr;
     QPushButton* btnCerrar = nullptr;

@@ -1,9 +1,9 @@
 #include "conversion/fPreviewGrid.h"
 
-#include "conversion/DataTable.h"
+#include "engine/DataTable.h"
 #include "dialogs/ekDlgInput.h"
 #include "dialogs/ekEntornoDlgProcess.h"
-#include "platform/BackgroundJob.h"
+#include "threads/BackgroundJob.h"
 
 #include <QContextMenuEvent>
 #include <QDialog>

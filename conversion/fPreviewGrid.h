@@ -1,7 +1,7 @@
 #pragma once
 
-#include "conversion/PreviewModel.h"
-#include "conversion/RowOrder.h"
+#include "engine/PreviewModel.h"
+#include "engine/RowOrder.h"
 
 #include <QTableView>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "dialogs/ekEntornoDlgProcess.h"
 
-#include "platform/BackgroundJob.h"
+#include "threads/BackgroundJob.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>

@@ -2,7 +2,7 @@
 #include "dialogs/ekDlgInput.h"
 #include "dialogs/ekEntornoDlgProcess.h"
 #include "environment/ekEntornoVar.h"
-#include "platform/ControlsGui.h"
+#include "widgets/ControlsGui.h"
 #include "platform/IniFile.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingPresenter.h"
@@ -126,7 +126,7 @@ TEST_F(Accessibility, EveryWindowIsAnnouncedAsAWindowOrADialogWithItsTitle) {
 
 TEST_F(Accessibility, TheAboutMenuIsInTheMenuBarAtItsRightEndAndReachedByKeyboard) {
     auto main = openWindow();
-    platform::TMenuBar* bar = main->mainMenu;
+    widgets::TMenuBar* bar = main->mainMenu;
     QAction* acerca = nullptr;
     for (QAction* action : bar->actions())
         if (action->menu() && action->menu()->actions().contains(main->acAcercaDe))

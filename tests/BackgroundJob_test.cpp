@@ -1,4 +1,4 @@
-#include "platform/BackgroundJob.h"
+#include "threads/BackgroundJob.h"
 #include "platform/Error.h"
 
 #include <QSignalSpy>

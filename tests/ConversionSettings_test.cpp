@@ -1,5 +1,5 @@
-#include "conversion/ConversionSettings.h"
-#include "conversion/CsvSplit.h"
+#include "engine/ConversionSettings.h"
+#include "engine/CsvSplit.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
 #include "support/QtPrinters.h"

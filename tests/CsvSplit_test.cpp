@@ -1,4 +1,4 @@
-#include "conversion/CsvSplit.h"
+#include "engine/CsvSplit.h"
 
 #include <gtest/gtest.h>
 

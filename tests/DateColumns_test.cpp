@@ -1,15 +1,15 @@
 // Date columns end to end: the converter program and the window write them as dates,
 // the same cells for the same file, and the grid shows their text and sorts by date.
-#include "conversion/DataLoading.h"
-#include "conversion/DataTable.h"
-#include "conversion/PreviewModel.h"
-#include "conversion/RowOrder.h"
+#include "engine/DataLoading.h"
+#include "engine/DataTable.h"
+#include "engine/PreviewModel.h"
+#include "engine/RowOrder.h"
 #include "conversion/fMain.h"
 #include "conversion/fPreviewGrid.h"
 #include "environment/ekEntornoVar.h"
-#include "platform/ControlsGui.h"
+#include "widgets/ControlsGui.h"
 #include "platform/IniFile.h"
-#include "platform/MessageBoxesGui.h"
+#include "widgets/MessageBoxesGui.h"
 #include "support/ConverterProgram.h"
 #include "support/LibreOffice.h"
 #include "support/TestFiles.h"
@@ -29,7 +29,7 @@
 #include <gtest/gtest.h>
 
 using namespace tabulix;
-using platform::QtMessagePresenter;
+using widgets::QtMessagePresenter;
 using test::ReadXlsx;
 using test::WriteTestFile;
 using test::XlsxCell;

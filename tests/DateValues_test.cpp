@@ -1,4 +1,4 @@
-#include "conversion/DateValues.h"
+#include "engine/DateValues.h"
 #include "platform/Error.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 #include "conversion/fPreviewGrid.h"
 #include "dialogs/ekEntornoDlgProcess.h"
 #include "environment/ekEntornoVar.h"
-#include "platform/ApplicationGui.h"
-#include "platform/ControlsGui.h"
+#include "widgets/ApplicationGui.h"
+#include "widgets/ControlsGui.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
-#include "platform/MessageBoxesGui.h"
+#include "widgets/MessageBoxesGui.h"
 #include "support/ConverterProgram.h"
 #include "support/QtPrinters.h"
 #include "support/TestFiles.h"
@@ -34,7 +34,7 @@
 #include <sys/stat.h>
 
 using namespace tabulix;
-using platform::QtMessagePresenter;
+using widgets::QtMessagePresenter;
 
 namespace {
 
@@ -87,7 +87,7 @@ protected:
         return window;
     }
 
-    static void tick(platform::TCheckListBox* list, const QString& caption, bool ticked = true) {
+    static void tick(widgets::TCheckListBox* list, const QString& caption, bool ticked = true) {
         const QStringList captions = list->captions();
         const int index = int(captions.indexOf(caption));
         ASSERT_GE(index, 0) << caption.toStdString();
@@ -107,7 +107,7 @@ protected:
 
     QTemporaryDir fFolder;
     QString fSavedAppLocal;
-    platform::QtMessagePresenter fPresenter;
+    widgets::QtMessagePresenter fPresenter;
     std::unique_ptr<platform::TIniFile> fConfig;
     QString fChosenFile;
     QStringList fOpened;

@@ -4,9 +4,9 @@
 // cells, among them the values the file means.
 #include "conversion/fMain.h"
 #include "environment/ekEntornoVar.h"
-#include "platform/ControlsGui.h"
+#include "widgets/ControlsGui.h"
 #include "platform/IniFile.h"
-#include "platform/MessageBoxesGui.h"
+#include "widgets/MessageBoxesGui.h"
 #include "support/ConverterProgram.h"
 #include "support/QtPrinters.h"
 #include "support/ScopedEnvironmentVariable.h"
@@ -22,7 +22,7 @@
 #include <gtest/gtest.h>
 
 using namespace tabulix;
-using platform::QtMessagePresenter;
+using widgets::QtMessagePresenter;
 
 namespace {
 
@@ -199,7 +199,7 @@ protected:
 
     QTemporaryDir fFolder;
     QString fSavedAppLocal;
-    platform::QtMessagePresenter fPresenter;
+    widgets::QtMessagePresenter fPresenter;
     QStringList fTold;
 };
 

@@ -1,4 +1,4 @@
-#include "platform/MessageBoxesGui.h"
+#include "widgets/MessageBoxesGui.h"
 #include "support/QtPrinters.h"
 
 #include <QApplication>
@@ -11,7 +11,7 @@
 using namespace tabulix;
 
 TEST(QtMessagePresenter, ALoneCarriageReturnBreaksTheLine) {
-    platform::QtMessagePresenter::clearAnswers();
+    widgets::QtMessagePresenter::clearAnswers();
     QString shownText;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -19,19 +19,19 @@ TEST(QtMessagePresenter, ALoneCarriageReturnBreaksTheLine) {
         shownText = box->text();
         box->button(QMessageBox::No)->click();
     });
-    platform::QtMessagePresenter presenter;
+    widgets::QtMessagePresenter presenter;
     EXPECT_FALSE(presenter.askYesNo(QStringLiteral("Consulta"),
                                     QStringLiteral("Primera línea.\r¿Segunda?")));
     EXPECT_EQ(shownText, QStringLiteral("Primera línea.\n¿Segunda?"));
     // What was asked is recorded as asked.
-    EXPECT_EQ(platform::QtMessagePresenter::shownBoxes(),
+    EXPECT_EQ(widgets::QtMessagePresenter::shownBoxes(),
               QStringList{QStringLiteral("Consulta|Primera línea.\r¿Segunda?")});
-    platform::QtMessagePresenter::clearAnswers();
+    widgets::QtMessagePresenter::clearAnswers();
 }
 
 // Texts may quote what a server sent: every kind of box shows them as they are.
 TEST(QtMessagePresenter, EveryBoxShowsPlainText) {
-    platform::QtMessagePresenter presenter;
+    widgets::QtMessagePresenter presenter;
     const QString markup = QStringLiteral("<h1>x</h1><a href='http://evil'>y</a>");
     const std::function<void()> boxes[] = {
         [&] { presenter.askYesNo(QStringLiteral("Consulta"), markup); },
@@ -39,7 +39,7 @@ TEST(QtMessagePresenter, EveryBoxShowsPlainText) {
         [&] { presenter.showPlain(markup); },
     };
     for (const auto& show : boxes) {
-        platform::QtMessagePresenter::clearAnswers();
+        widgets::QtMessagePresenter::clearAnswers();
         Qt::TextFormat format = Qt::AutoText;
         QString text;
         QTimer::singleShot(0, [&] {
@@ -53,5 +53,5 @@ TEST(QtMessagePresenter, EveryBoxShowsPlainText) {
         EXPECT_EQ(format, Qt::PlainText);
         EXPECT_EQ(text, markup);
     }
-    platform::QtMessagePresenter::clearAnswers();
+    widgets::QtMessagePresenter::clearAnswers();
 }

@@ -1,7 +1,7 @@
-#include "conversion/CellDisplay.h"
-#include "conversion/DataTable.h"
-#include "conversion/PreviewModel.h"
-#include "conversion/RowOrder.h"
+#include "engine/CellDisplay.h"
+#include "engine/DataTable.h"
+#include "engine/PreviewModel.h"
+#include "engine/RowOrder.h"
 #include "support/QtPrinters.h"
 
 #include <QAbstractItemModelTester>

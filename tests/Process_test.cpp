@@ -1,5 +1,5 @@
 #include "environment/ekEntornoFunc.h"
-#include "platform/MessageBoxesGui.h"
+#include "widgets/MessageBoxesGui.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -29,17 +29,17 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(fDir.isValid());
         platform::SetMessagePresenter(&fPresenter);
-        platform::QtMessagePresenter::clearAnswers();
+        widgets::QtMessagePresenter::clearAnswers();
     }
     void TearDown() override {
-        platform::QtMessagePresenter::clearAnswers();
+        widgets::QtMessagePresenter::clearAnswers();
         platform::SetMessagePresenter(nullptr);
     }
 
     QString path(const QString& name) const { return fDir.filePath(name); }
 
     QTemporaryDir fDir;
-    platform::QtMessagePresenter fPresenter;
+    widgets::QtMessagePresenter fPresenter;
 };
 
 TEST_F(RunProgramTest, ProgramThatCannotStartShowsTheReason) {
@@ -75,11 +75,11 @@ TEST_F(RunProgramTest, ProgramThatCannotStartShowsTheReason) {
     for (bool wait : {false, true}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << c.name << (wait ? " (waiting)" : ""));
-            platform::QtMessagePresenter::clearAnswers();
-            platform::QtMessagePresenter::setNextAnswer(QMessageBox::Ok);
+            widgets::QtMessagePresenter::clearAnswers();
+            widgets::QtMessagePresenter::setNextAnswer(QMessageBox::Ok);
             EXPECT_FALSE(RunProgram(c.commandLine, wait));
-            ASSERT_EQ(platform::QtMessagePresenter::shownBoxes().size(), 1);
-            const QString box = platform::QtMessagePresenter::shownBoxes().first();
+            ASSERT_EQ(widgets::QtMessagePresenter::shownBoxes().size(), 1);
+            const QString box = widgets::QtMessagePresenter::shownBoxes().first();
             EXPECT_TRUE(box.section(QLatin1Char('|'), 1).startsWith(c.message))
                 << box.toStdString();
         }
@@ -91,7 +91,7 @@ TEST_F(RunProgramTest, StartsADetachedProgramWithQuotedArguments) {
     const QString trace = path(QStringLiteral("con espacios/hecho"));
     EXPECT_TRUE(RunProgram(QStringLiteral("touch \"%1\"").arg(trace), false));
     EXPECT_TRUE(waitForFile(trace));
-    EXPECT_TRUE(platform::QtMessagePresenter::shownBoxes().isEmpty());
+    EXPECT_TRUE(widgets::QtMessagePresenter::shownBoxes().isEmpty());
 }
 
 TEST_F(RunProgramTest, WaitsForTheProgramToEnd) {
@@ -106,7 +106,7 @@ TEST_F(RunProgramTest, WaitsForTheProgramToEnd) {
 // A waited-for program that reads its input gets an empty input instead of blocking us.
 TEST_F(RunProgramTest, WaitedProgramDoesNotWaitForInput) {
     EXPECT_TRUE(RunProgram(QStringLiteral("cat"), true));
-    EXPECT_TRUE(platform::QtMessagePresenter::shownBoxes().isEmpty());
+    EXPECT_TRUE(widgets::QtMessagePresenter::shownBoxes().isEmpty());
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include "support/TestHttpServer.h"
 #include "support/UpdateRepository.h"
 #include "update/fUpdaterProgress.h"
-#include "windows/LinkLabel.h"
+#include "widgets/LinkLabel.h"
 #include "windows/ProductArt.h"
 #include "windows/fAcercaDe.h"
 #include "windows/fSplash.h"

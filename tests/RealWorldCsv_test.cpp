@@ -1,6 +1,6 @@
 // Real-world shapes of CSV files, run through the converter as a user runs it: each
 // case reads the workbook back and checks every warning the converter printed.
-#include "conversion/CsvRecords.h"
+#include "engine/CsvRecords.h"
 #include "support/ConverterProgram.h"
 #include "support/LibreOffice.h"
 #include "support/TestFiles.h"

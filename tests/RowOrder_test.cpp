@@ -1,6 +1,6 @@
-#include "conversion/DataTable.h"
-#include "conversion/RowOrder.h"
-#include "conversion/TextCollation.h"
+#include "engine/DataTable.h"
+#include "engine/RowOrder.h"
+#include "engine/TextCollation.h"
 #include "support/QtPrinters.h"
 
 #include <QCollator>

@@ -1,5 +1,5 @@
-#include "conversion/ConversionSettings.h"
-#include "conversion/SumsEditor.h"
+#include "engine/ConversionSettings.h"
+#include "engine/SumsEditor.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
 #include "support/QtPrinters.h"

@@ -1,6 +1,6 @@
 #include "environment/ekEntornoClass.h"
 #include "platform/IniFile.h"
-#include "platform/MessageBoxesGui.h"
+#include "widgets/MessageBoxesGui.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
@@ -482,9 +482,9 @@ TEST_F(UpdateSchedulerTest, OnlyTheMakersSignedSetupIsHandedToTheRunner) {
 // What a server puts in its version file reaches the user as text, never as markup
 // (a heading, a link that would open the server's address).
 TEST_F(UpdateSchedulerTest, ServerTextIsShownAsPlainText) {
-    platform::QtMessagePresenter boxes;
+    widgets::QtMessagePresenter boxes;
     platform::SetMessagePresenter(&boxes);
-    platform::QtMessagePresenter::clearAnswers();
+    widgets::QtMessagePresenter::clearAnswers();
     fRepository.publishVersionFile("<version><h1>x</h1><a href='http://evil'>y</a></version>");
     Qt::TextFormat format = Qt::AutoText;
     QString text;
@@ -501,7 +501,7 @@ TEST_F(UpdateSchedulerTest, ServerTextIsShownAsPlainText) {
     fScheduler->acUpdateExecute();
     closer.stop();
     platform::SetMessagePresenter(&fPresenter);
-    platform::QtMessagePresenter::clearAnswers();
+    widgets::QtMessagePresenter::clearAnswers();
     EXPECT_EQ(format, Qt::PlainText);
     EXPECT_TRUE(text.contains(QStringLiteral("<H1>X</H1><A HREF='HTTP://EVIL'>Y</A>")))
         << text.toStdString();

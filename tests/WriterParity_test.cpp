@@ -1,7 +1,7 @@
 // Our workbook writer beside the general-purpose library it replaced, on a table
 // of sheets: both workbooks must read back alike, and LibreOffice must turn both
 // into the same CSV.
-#include "platform/XlsxWriter.h"
+#include "xlsx/XlsxWriter.h"
 #include "support/LibreOffice.h"
 #include "support/XlsxReader.h"
 

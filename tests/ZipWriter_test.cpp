@@ -1,7 +1,7 @@
-#include "platform/Deflate.h"
+#include "xlsx/Deflate.h"
 #include "platform/Error.h"
-#include "platform/ParallelDeflate.h"
-#include "platform/ZipWriter.h"
+#include "xlsx/ParallelDeflate.h"
+#include "xlsx/ZipWriter.h"
 #include "support/XlsxReader.h"
 
 #include <QFile>

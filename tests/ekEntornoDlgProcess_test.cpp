@@ -1,5 +1,5 @@
 #include "dialogs/ekEntornoDlgProcess.h"
-#include "platform/BackgroundJob.h"
+#include "threads/BackgroundJob.h"
 #include "platform/Error.h"
 #include "support/QtPrinters.h"
 

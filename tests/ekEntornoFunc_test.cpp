@@ -1,7 +1,7 @@
 #include "environment/ekEntornoFunc.h"
 #include "environment/ekEntornoVar.h"
 #include "platform/Error.h"
-#include "platform/MessageBoxesGui.h"
+#include "widgets/MessageBoxesGui.h"
 #include "platform/SystemFacts.h"
 
 #include <QFile>
@@ -498,24 +498,24 @@ class EntornoMessageBoxes : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::SetMessagePresenter(&fPresenter);
-        platform::QtMessagePresenter::clearAnswers();
+        widgets::QtMessagePresenter::clearAnswers();
     }
     void TearDown() override {
-        platform::QtMessagePresenter::clearAnswers();
+        widgets::QtMessagePresenter::clearAnswers();
         platform::SetMessagePresenter(nullptr);
     }
 
-    platform::QtMessagePresenter fPresenter;
+    widgets::QtMessagePresenter fPresenter;
 };
 
 TEST_F(EntornoMessageBoxes, QuestionAndErrorBoxes) {
-    platform::QtMessagePresenter::setNextAnswer(QMessageBox::Yes);
+    widgets::QtMessagePresenter::setNextAnswer(QMessageBox::Yes);
     EXPECT_TRUE(AskYesNo(QStringLiteral("¿Seguro?")));
-    platform::QtMessagePresenter::setNextAnswer(QMessageBox::No);
+    widgets::QtMessagePresenter::setNextAnswer(QMessageBox::No);
     EXPECT_FALSE(AskYesNo(QStringLiteral("¿De verdad?")));
-    platform::QtMessagePresenter::setNextAnswer(QMessageBox::Ok);
+    widgets::QtMessagePresenter::setNextAnswer(QMessageBox::Ok);
     ShowError(QStringLiteral("Algo falló"));
-    EXPECT_EQ(platform::QtMessagePresenter::shownBoxes(),
+    EXPECT_EQ(widgets::QtMessagePresenter::shownBoxes(),
               QStringList({"Consulta|¿Seguro?", "Consulta|¿De verdad?", "Error|Algo falló"}));
 }
 

@@ -1,4 +1,4 @@
-#include "platform/ApplicationGui.h"
+#include "widgets/ApplicationGui.h"
 
 #include <QFont>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                     : qgetenv("QT_QPA_PLATFORM"));
-    tabulix::platform::TApplication app(argc, argv);
+    tabulix::widgets::TApplication app(argc, argv);
     if (const QString family = qEnvironmentVariable("TABULIX_TEST_FONT"); !family.isEmpty()) {
         QFont font = QApplication::font();
         font.setFamilies({family});

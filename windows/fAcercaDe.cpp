@@ -2,8 +2,8 @@
 
 #include "environment/ekEntornoClass.h"
 #include "environment/ekMaker.h"
-#include "windows/FitText.h"
-#include "windows/LinkLabel.h"
+#include "widgets/FitText.h"
+#include "widgets/LinkLabel.h"
 #include "windows/fSplash.h"
 
 #include <QFrame>

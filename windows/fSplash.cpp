@@ -2,8 +2,8 @@
 
 #include "environment/ekEntornoClass.h"
 #include "environment/ekMaker.h"
-#include "platform/PicturesGui.h"
-#include "windows/FitText.h"
+#include "widgets/PicturesGui.h"
+#include "widgets/FitText.h"
 #include "windows/ProductArt.h"
 
 #include <QEventLoop>
@@ -69,7 +69,7 @@ TSplash::TSplash(const tSoftware& software, QWidget* parent) : TForm(parent), fS
 
     cxImage1 = new QLabel(Panel1);
     cxImage1->setGeometry(364, 48, 48, 48);
-    cxImage1->setPixmap(platform::LogoPicture(48));
+    cxImage1->setPixmap(widgets::LogoPicture(48));
     cxImage1->setAccessibleName(QStringLiteral("Logotipo de Tabulix"));
 
     // Inside another window it is a plain part of it, as the about box wants it.

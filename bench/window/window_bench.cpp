@@ -9,7 +9,7 @@
 #include "conversion/fMain.h"
 #include "conversion/fPreviewGrid.h"
 #include "environment/ekEntornoVar.h"
-#include "platform/ApplicationGui.h"
+#include "widgets/ApplicationGui.h"
 #include "platform/IniFile.h"
 
 #include <QDir>
@@ -78,7 +78,7 @@ template <class Step> void Measure(const char* name, LoopWatch& watch, Step step
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    platform::TApplication app(argc, argv);
+    widgets::TApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s CONFIG.ini [NUMBER_COLUMN TEXT_COLUMN FILTER_TEXT]\n",
                      argv[0]);

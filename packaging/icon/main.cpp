@@ -1,7 +1,7 @@
 // Draws the program's logo as the icons a desktop installation needs: a scalable SVG and
 // one PNG per SIZE given (the sizes menus and launchers use), in the hicolor theme's
 // layout under FOLDER.
-#include "platform/PicturesGui.h"
+#include "widgets/PicturesGui.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -22,12 +22,12 @@ bool WriteSvg(const QString& path) {
     if (!painter.begin(&svg))
         return false;
     painter.setRenderHint(QPainter::Antialiasing);
-    tabulix::platform::PaintLogo(painter);
+    tabulix::widgets::PaintLogo(painter);
     return painter.end();
 }
 
 bool WritePng(const QString& path, int size) {
-    return tabulix::platform::LogoPicture(size).save(path, "PNG");
+    return tabulix::widgets::LogoPicture(size).save(path, "PNG");
 }
 
 QString MadeFolder(const QString& root, const QString& sub) {

@@ -3,7 +3,7 @@
 #include "FuzzTargets.h"
 #include "platform/Error.h"
 #include "platform/Utf8.h"
-#include "platform/XlsxWriter.h"
+#include "xlsx/XlsxWriter.h"
 
 #include <string>
 #include <string_view>

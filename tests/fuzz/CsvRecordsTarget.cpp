@@ -4,8 +4,8 @@
 // joined text again from its start.
 #include "FuzzTargets.h"
 #include "FuzzTempFile.h"
-#include "conversion/CsvRecords.h"
-#include "conversion/CsvSplit.h"
+#include "engine/CsvRecords.h"
+#include "engine/CsvSplit.h"
 #include "platform/TextFileReader.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 // by one CsvSplitter reused from line to line, as the data loader does.
 #include "FuzzTargets.h"
 #include "FuzzTempFile.h"
-#include "conversion/CsvSplit.h"
+#include "engine/CsvSplit.h"
 #include "platform/TextFileReader.h"
 #include "platform/Utf8.h"
 

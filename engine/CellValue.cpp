@@ -1,0 +1,186 @@
+#include "engine/CellValue.h"
+
+#include "engine/ValueText.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace tabulix {
+
+namespace {
+
+// Excel keeps 15 significant digits; it drops any further ones when it reads a number.
+constexpr int kExcelDigits = 15;
+constexpr size_t kGroupDigits = 3;
+
+// The parts of a decimal number text: sign, integer digits, fraction digits.
+struct DecimalText {
+    bool negative = false;
+    // The integer digits, with the thousands separators between their groups when
+    // grouped: views only, so that reading a value allocates nothing.
+    std::string_view integer;
+    size_t integerDigits = 0;
+    std::string_view fraction;
+};
+
+size_t SkipDigits(std::string_view text, size_t pos) {
+    while (pos < text.size() && IsValueDigit(text[pos]))
+        ++pos;
+    return pos;
+}
+
+// True when text is [+-]integer[mark digits], the integer part plain digits or
+// grouped in threes by the other mark, with a digit on at least one side of the mark.
+bool SplitDecimal(std::string_view text, DecimalMark mark, DecimalText& parts) {
+    const char decimal = static_cast<char>(mark);
+    const char thousands = mark == DecimalMark::dmComma ? '.' : ',';
+    size_t pos = 0;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+        parts.negative = text[pos] == '-';
+        ++pos;
+    }
+    const size_t integerStart = pos;
+    pos = SkipDigits(text, pos);
+    parts.integerDigits = pos - integerStart;
+    if (pos < text.size() && text[pos] == thousands) {
+        if (parts.integerDigits == 0 || parts.integerDigits > kGroupDigits)
+            return false;
+        while (pos < text.size() && text[pos] == thousands) {
+            const size_t groupStart = pos + 1;
+            pos = SkipDigits(text, groupStart);
+            if (pos - groupStart != kGroupDigits)
+                return false;
+            parts.integerDigits += kGroupDigits;
+        }
+    }
+    parts.integer = text.substr(integerStart, pos - integerStart);
+    if (pos == text.size())
+        return parts.integerDigits > 0;
+    if (text[pos] != decimal)
+        return false;
+    const size_t fractionStart = ++pos;
+    pos = SkipDigits(text, pos);
+    parts.fraction = text.substr(fractionStart, pos - fractionStart);
+    return !parts.fraction.empty() && pos == text.size();
+}
+
+// The value of the parts, parsed with from_chars so that the process locale plays
+// no part. excelDigits: as Excel reads a text, significant digits past the 15th
+// becoming zeros; otherwise the nearest double to all the digits.
+double DecimalValue(const DecimalText& parts, bool excelDigits) {
+    // Plain numbers fit the local buffer; only long digit runs need more.
+    char local[32];
+    std::string heap;
+    const size_t length = parts.integerDigits + parts.fraction.size() + 2;
+    char* digits = local;
+    if (length > sizeof local) {
+        heap.resize(length);
+        digits = heap.data();
+    }
+    size_t size = 0;
+    int significant = 0;
+    auto append = [&](char digit) {
+        if (significant > 0 || digit != '0')
+            ++significant;
+        digits[size++] = excelDigits && significant > kExcelDigits ? '0' : digit;
+    };
+    if (parts.integerDigits == 0)
+        digits[size++] = '0'; // ",5"
+    for (char digit : parts.integer)
+        if (IsValueDigit(digit)) // thousands separators are left out
+            append(digit);
+    if (!parts.fraction.empty()) {
+        digits[size++] = '.';
+        for (char digit : parts.fraction)
+            append(digit);
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(digits, digits + size, value);
+    if (error != std::errc() || end != digits + size || !std::isfinite(value))
+        return std::numeric_limits<double>::quiet_NaN();
+    // + 0.0 turns -0 into 0, as Excel has no negative zero.
+    return (parts.negative ? -value : value) + 0.0;
+}
+
+// Whether any of the 8 bytes in word is a point or a comma.
+bool WordHasMark(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighs = 0x8080808080808080;
+    const auto hasZeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    return (hasZeroByte(word ^ (kOnes * '.')) | hasZeroByte(word ^ (kOnes * ','))) != 0;
+}
+
+template <typename Word> std::uint64_t Load(const char* p) {
+    Word word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// Runs on every value of the first pass. Values are short and of every length, so
+// they are looked at eight bytes at a time, the last word overlapping the one
+// before it, rather than byte by byte with a hard-to-predict end of the loop.
+bool HasMark(std::string_view text) {
+    const char* p = text.data();
+    const size_t size = text.size();
+    if (size < 4) {
+        for (const char c : text)
+            if (c == '.' || c == ',')
+                return true;
+        return false;
+    }
+    if (size < 8) // two overlapping halves
+        return WordHasMark(Load<std::uint32_t>(p) | Load<std::uint32_t>(p + size - 4) << 32);
+    for (size_t at = 0; at + 8 < size; at += 8)
+        if (WordHasMark(Load<std::uint64_t>(p + at)))
+            return true;
+    return WordHasMark(Load<std::uint64_t>(p + size - 8));
+}
+
+// Excel would read the number, but the text is kept: a leading zero before another
+// digit (a code) or an integer part longer than Excel keeps (an id, a card number).
+// A long fraction is no id: it is a double written out in full.
+bool KeptAsText(const DecimalText& parts) {
+    const bool leadingZero = parts.integerDigits > 1 && parts.integer.front() == '0';
+    const bool tooManyDigits = parts.integerDigits > kExcelDigits;
+    return leadingZero || tooManyDigits;
+}
+
+// ClassifyCellValue(utf8, mark).kind == ckNumber, without working out the value.
+bool IsNumberWith(std::string_view utf8, DecimalMark mark) {
+    DecimalText parts;
+    return SplitDecimal(TrimValueBlanks(utf8), mark, parts) && !KeptAsText(parts);
+}
+
+} // namespace
+
+CellValue ClassifyCellValue(std::string_view utf8, DecimalMark mark) {
+    if (utf8.empty())
+        return {};
+    DecimalText parts;
+    if (!SplitDecimal(TrimValueBlanks(utf8), mark, parts))
+        return {CellKind::ckText, std::numeric_limits<double>::quiet_NaN()};
+    if (KeptAsText(parts))
+        return {CellKind::ckText, DecimalValue(parts, true)};
+    return {CellKind::ckNumber, DecimalValue(parts, false)};
+}
+
+DecimalEvidence DecimalEvidenceOf(std::string_view utf8) {
+    // Without either mark a value reads the same both ways: the common case, kept cheap.
+    if (!HasMark(utf8))
+        return DecimalEvidence::deNone;
+    // Only whether each mark reads a number matters here, not the number: the
+    // values are left unparsed, as this runs on every value of the first pass.
+    const bool comma = IsNumberWith(utf8, DecimalMark::dmComma);
+    const bool point = IsNumberWith(utf8, DecimalMark::dmPoint);
+    if (comma && point)
+        return DecimalEvidence::deEither;
+    if (comma)
+        return DecimalEvidence::deCommaOnly;
+    return point ? DecimalEvidence::dePointOnly : DecimalEvidence::deNone;
+}
+
+} // namespace tabulix

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "engine/ConversionSettings.h"
+#include "engine/DataWarnings.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tabulix {
+
+// One conversion of a CSV file into a workbook, as the command-line converter
+// asks for it. Anything not given comes from Config.ini as the window would take it.
+struct ConversionJob {
+    std::optional<QString> csvPath;       // default: "Fichero"/"Ruta"
+    std::optional<QString> separatorText; // default: "Fichero"/"Separador"
+    // Columns by name (without letter case) or by 1-based position written "#3", in
+    // the order they go to the sheet. Default: the ticks of "Columnas", header order.
+    std::optional<QStringList> columns;
+    bool allColumns = false;
+    // "auto", "," or "." (see ParseDecimalMarkText). Default: "Fichero"/"SeparadorDecimal".
+    std::optional<QString> decimalText;
+    // "auto" or "text" (see ParseDatesAsText). Default: "Fichero"/"Fechas".
+    std::optional<QString> datesText;
+    // A file, or an existing folder that gets the CSV's name with extension .xlsx.
+    // Default: the CSV's path with extension .xlsx.
+    std::optional<QString> outputPath;
+};
+
+struct ConversionOutcome {
+    QString outputPath;
+    qint64 dataRows = 0;
+    qint64 cutCells = 0;
+    DataWarnings warnings; // everything the user should be told, cut cells included
+};
+
+// The CSV file's columns and those the job converts.
+struct CsvColumnChoice {
+    QString csvPath;
+    QStringList captions;    // the header, exactly as split
+    std::vector<int> chosen; // header positions in sheet order
+};
+
+// Reads the header and works out the job's columns. Throws tabulix::Error with a
+// Spanish message for a missing or empty file and for a column the header lacks
+// (listing the columns it has).
+CsvColumnChoice ChooseCsvColumns(const ConversionJob& job, const ConversionSettings& settings);
+
+// Runs the job; throws tabulix::Error with a Spanish message on any failure, in
+// which case no output file is left behind. Config.ini is only read. The file is
+// read twice: once to count its rows and find each column's decimal mark, once to
+// write the workbook (three times when the converted columns tell no decimal mark
+// and the others are read for it).
+ConversionOutcome ConvertCsv(const ConversionJob& job, const ConversionSettings& settings,
+                             const std::function<void(double)>& progress = {});
+
+// The default output for a CSV path: the same folder and name, extension .xlsx.
+QString DefaultWorkbookPath(const QString& csvPath);
+
+} // namespace tabulix

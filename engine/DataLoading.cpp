@@ -1,0 +1,56 @@
+#include "engine/DataLoading.h"
+
+#include "engine/CsvColumns.h"
+#include "engine/CsvDataRows.h"
+
+#include <optional>
+
+namespace tabulix {
+
+namespace {
+// Progress is reported every so many rows: often enough for a bar, rarely enough to cost nothing.
+constexpr qint64 kRowsPerProgress = 16384;
+} // namespace
+
+DataWarnings LoadData(DataTable& table, const QString& path, char32_t separator,
+                      const QList<bool>& ticks, const std::function<void(double)>& progress,
+                      const DecimalMarkRule& marks, const DateRule& dates) {
+    DataWarnings warnings;
+    if (FileNotFound(path))
+        return warnings;
+    warnings.separator = FindLikelySeparator(path, separator);
+    const std::vector<int> fieldOfColumn = FieldsOfTickedColumns(ticks);
+    CsvDataRows rows(path, separator, fieldOfColumn, table.fieldCount());
+    DecimalMarkVotes votes(size_t(table.fieldCount()));
+    DateVotes dateVotes(size_t(table.fieldCount()));
+    std::vector<std::string_view> values;
+    qint64 loaded = 0;
+    while (rows.next(values)) {
+        table.appendRow(values);
+        const std::vector<std::uint8_t>& quoted = rows.quoted();
+        for (size_t field = 0; field < values.size(); ++field) {
+            votes.note(field, values[field], quoted[field] != 0);
+            dateVotes.note(field, values[field]);
+        }
+        if (progress && ++loaded % kRowsPerProgress == 0)
+            progress(rows.progress());
+    }
+    QStringList labels;
+    for (const DataField& field : table.fields())
+        labels.append(field.label);
+    std::optional<DecimalMarkVotes> others;
+    if (votes.needsOtherColumns(marks))
+        others = ScanOtherColumns(path, separator, fieldOfColumn, [&progress] {
+            if (progress)
+                progress(1.0);
+        });
+    table.setDecimalMarks(votes.resolve(marks, separator, labels, &warnings.decimalMarks,
+                                        others ? &*others : nullptr));
+    table.setDateColumns(dateVotes.resolve(dates, labels, &warnings.dateOrders));
+    rows.addWarnings(warnings);
+    if (progress)
+        progress(1.0);
+    return warnings;
+}
+
+} // namespace tabulix

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "xlsx/ParallelDeflate.h"
+#include "xlsx/ZipWriter.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tabulix::platform {
+
+// A cell format of the workbook; valid while the workbook lives. A
+// default-constructed format is the sheet's default one.
+class XlsxFormat {
+public:
+    XlsxFormat() = default;
+
+private:
+    friend class XlsxWorkbook;
+    friend class XlsxSheet;
+    explicit XlsxFormat(int index) : fIndex(index) {}
+    int fIndex = 0; // into the styles' cellXfs
+};
+
+// The workbook's single worksheet. Rows are streamed: they must be written in
+// ascending order, and within a row the columns too, from one thread at a time.
+// Rows and columns are 0-based. Every call throws tabulix::Error on failure.
+class XlsxSheet {
+public:
+    // Excel's limit of characters in a cell, counted in UTF-16 units.
+    static constexpr int kMaxTextLength = 32767;
+    // Appends utf8 to out as the sheet's XML stores it in a text element: _xHHHH_
+    // escapes for a literal escape, NUL, U+FFFE, U+FFFF and the control
+    // characters XML 1.0 forbids, entities for &, < and >; cut at a character
+    // boundary where it would pass Excel's limit, and true returned then. row and
+    // column name the cell in the error thrown for a text that is not UTF-8.
+    static bool AppendStoredText(std::string_view utf8, std::string& out, int row, int column);
+
+    // Writes text exactly as given; true when it had to be cut to Excel's limit.
+    // An empty text writes a blank cell when a format is given, else nothing.
+    bool writeText(int row, int column, std::string_view utf8, XlsxFormat format = {});
+    // The second half of writeText, for a writer that prepares texts on one thread
+    // and writes them on another: writes a text that AppendStoredText gave.
+    void writeStoredText(int row, int column, std::string_view stored, XlsxFormat format = {});
+    // Written in the shortest form that reads back exactly, whatever the locale.
+    void writeNumber(int row, int column, double value, XlsxFormat format = {});
+    // A formula (with or without its leading "=") and the result it stores, shown
+    // by viewers that do not recalculate.
+    void writeFormula(int row, int column, std::string_view formula, double result);
+    void writeFormula(int row, int column, std::string_view formula, std::string_view result);
+    // Width in Excel's character units; may be called after the last row.
+    void setColumnWidth(int column, double width);
+    // Keeps the first rows in view while scrolling; may be called after the last row.
+    void freezeRows(int rows);
+
+private:
+    friend class XlsxWorkbook;
+    XlsxSheet(ZipWriter& zip, int columnCount);
+
+    std::string& out() { return fDeflate->buffer(); }
+    void startCell(int row, int column, XlsxFormat format, std::string_view type);
+    void endCell(std::string_view end);
+    void startRow(int row);
+    void startFormula(int row, int column, std::string_view formula, std::string_view type);
+    std::string head() const;
+    // Ends the sheet's stream and completes its zip entry.
+    void finish();
+
+    ZipWriter& fZip;
+    const int fColumnCount;
+    std::vector<std::string> fCellStarts; // <c r="B, per column
+    std::unique_ptr<ParallelDeflate> fDeflate;
+    std::uint64_t fHeadOffset = 0; // where the head's stored blocks go
+    size_t fHeadBytes = 0;         // the room for the head, padded with blanks
+    int fRow = -1;
+    std::string fRowDigits; // of the open row, 1-based
+    int fLastRow = -1;
+    int fFirstColumn = -1;
+    int fLastColumn = -1;
+    int fLastColumnInRow = -1;
+    std::vector<double> fWidths; // 0 where none is set
+    std::string fText;           // writeText's stored form, reused from call to call
+    int fFrozenRows = 0;
+};
+
+// A new .xlsx workbook with one worksheet, written into an open, empty file as the
+// rows come and completed by close(). The sheet's XML is deflated on worker
+// threads while the next rows are written, so memory stays small whatever the
+// number of rows. A workbook destroyed unclosed leaves an incomplete file, which
+// the caller discards.
+class XlsxWorkbook {
+public:
+    // descriptor: the file (not owned). columnCount: the sheet's columns, at least 1.
+    // Throws tabulix::Error when the file cannot be written.
+    XlsxWorkbook(int descriptor, int columnCount);
+    ~XlsxWorkbook();
+    XlsxWorkbook(const XlsxWorkbook&) = delete;
+    XlsxWorkbook& operator=(const XlsxWorkbook&) = delete;
+
+    XlsxSheet& sheet() { return *fSheet; }
+    // A format with a solid fill and a font colour, both as 0xRRGGBB.
+    XlsxFormat addColorFormat(std::uint32_t fillRgb, std::uint32_t fontRgb);
+    // A format that shows numbers with a number format code such as "dd/mm/yyyy"
+    // (written as given: no double quotes, "&" or "<" in it).
+    XlsxFormat addNumberFormat(std::string_view code);
+    // Completes the file. Throws tabulix::Error when that fails; the workbook
+    // can no longer be used either way.
+    void close();
+
+private:
+    // A colour format, or a number format when code is not empty.
+    struct ColorFormat {
+        std::uint32_t fill;
+        std::uint32_t font;
+        std::string code{};
+    };
+    std::string styles() const;
+
+    ZipWriter fZip;
+    std::unique_ptr<XlsxSheet> fSheet;
+    std::vector<ColorFormat> fFormats;
+    bool fClosed = false;
+};
+
+} // namespace tabulix::platform
