@@ -10,7 +10,8 @@ const QString kDefaultUpdateRepository =
 std::unique_ptr<TekUpdate> CreateAppUpdate(const tSoftware& software) {
     if (!software.Config)
         throw Error(QStringLiteral("El fichero de configuración no está abierto"));
-    auto update = std::make_unique<TekUpdate>(*software.Config, software.VerFull, software.Directory);
+    auto update =
+        std::make_unique<TekUpdate>(*software.Config, software.VerFull, software.Directory);
     update->SetVerBaseFileName(QStringLiteral("zorudari.xml"));
     update->SetSetupBaseFileName(QStringLiteral("zorUdari.exe"));
     update->SetRepository(software.Config->ReadString(
