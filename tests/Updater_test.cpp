@@ -1,3 +1,4 @@
+#include "environment/ekEntornoClass.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
 #include "support/QtPrinters.h"

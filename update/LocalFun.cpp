@@ -1,5 +1,6 @@
 #include "update/LocalFun.h"
 
+#include "environment/ekEntornoClass.h"
 #include "platform/Error.h"
 
 namespace tabulix {

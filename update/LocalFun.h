@@ -1,11 +1,12 @@
 #pragma once
 
-#include "environment/ekEntornoClass.h"
 #include "update/Updater.h"
 
 #include <memory>
 
 namespace tabulix {
+
+struct tSoftware;
 
 // The repository the program asks unless Config.ini names another one.
 extern const QString kDefaultUpdateRepository;
