@@ -160,7 +160,8 @@ TEST_F(MainWindowFlow, WorksFromItsServicesAloneWithTheProgramWideRecordEmpty) {
         QTest::mouseClick(window->btnExcel, Qt::LeftButton);
         const QString workbook = QDir(workbookFolder()).filePath(QStringLiteral("ventas.xlsx"));
         ASSERT_EQ(fOpened, QStringList({workbook}));
-        const test::XlsxCell* first = test::ReadXlsx(workbook).cell(QStringLiteral("A2"));
+        const test::XlsxContent sheet = test::ReadXlsx(workbook);
+        const test::XlsxCell* first = sheet.cell(QStringLiteral("A2"));
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(first->value, QStringLiteral("Ana"));
         EXPECT_TRUE(window->close());
