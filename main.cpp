@@ -48,14 +48,17 @@ int main(int argc, char** argv) {
     // Presents the product for a moment while the rest starts.
     Splash->FormActivate();
 
-    // The update component's network objects must go before the application object.
-    struct AppUpdateReset {
-        ~AppUpdateReset() { AppUpdate.reset(); }
-    } appUpdateReset;
-    CreateAppUpdate();
-    AppUpdate->SetProgressWindow(&TUpdaterProgress::Presenter());
+    // The update component's network objects must go before the application object, and
+    // after the window that uses them: made between the two, it ends between them.
+    const std::unique_ptr<TekUpdate> update = CreateAppUpdate(Software);
+    update->SetProgressWindow(&TUpdaterProgress::Presenter());
 
-    TMain mainWindow;
+    TMainServices services;
+    services.config = Software.Config.get();
+    services.workbookFolder = Software.DirAppLocalTemp;
+    services.software = &Software;
+    services.update = update.get();
+    TMain mainWindow(std::move(services));
     Splash.reset();
     mainWindow.show();
     // "tabulix FILE.csv" (the desktop's "Abrir con"): that file, as if picked in the file box.

@@ -9,7 +9,6 @@
 #include "dialogs/ekDlgInput.h"
 #include "dialogs/ekEntornoDlgProcess.h"
 #include "environment/ekEntornoFunc.h"
-#include "environment/ekEntornoVar.h"
 #include "environment/ekMaker.h"
 #include "widgets/ApplicationGui.h"
 #include "threads/BackgroundJob.h"
@@ -17,7 +16,6 @@
 #include "platform/Error.h"
 #include "platform/MessageBoxes.h"
 #include "widgets/PicturesGui.h"
-#include "update/LocalFun.h"
 #include "windows/fAcercaDe.h"
 
 #include <QAction>
@@ -39,12 +37,16 @@
 namespace tabulix {
 namespace {
 
-platform::TIniFile& ConfigOf(const TMainServices& services) {
-    if (services.config)
-        return *services.config;
-    if (!Software.Config)
-        throw Error(QStringLiteral("No se ha abierto el fichero de configuración."));
-    return *Software.Config;
+// A window without one of these would read or write somewhere nobody chose: the caller
+// forgot to give it, which no user can put right.
+TMainServices Checked(TMainServices services) {
+    if (!services.config)
+        throw Error(QStringLiteral("Falta el fichero de configuración de la ventana principal."));
+    if (services.workbookFolder.isEmpty())
+        throw Error(QStringLiteral("Falta la carpeta de los libros de la ventana principal."));
+    if (!services.software)
+        throw Error(QStringLiteral("Faltan los datos del programa de la ventana principal."));
+    return services;
 }
 
 QString ChooseCsvFileWithDialog(QWidget* parent, const QString& startFolder) {
@@ -71,19 +73,18 @@ QLabel* WrappedLabel(const QString& text, QWidget* parent) {
 } // namespace
 
 TMain::TMain(TMainServices services, QWidget* parent)
-    : TForm(parent), fServices(std::move(services)), fSettings(ConfigOf(fServices)),
+    : TForm(parent), fServices(Checked(std::move(services))), fSettings(*fServices.config),
       fSums(fSettings) {
+    setSettingsFolder(fServices.software->DirAppLocal);
     if (!fServices.chooseCsvFile)
         fServices.chooseCsvFile = ChooseCsvFileWithDialog;
     if (!fServices.openDocument)
         fServices.openDocument = OpenWithDesktop;
-    if (fServices.workbookFolder.isEmpty())
-        fServices.workbookFolder = Software.DirAppLocalTemp;
     BuildWindow();
     ConnectEvents();
-    if (TekUpdate* update = fServices.update ? fServices.update : AppUpdate.get()) {
-        fUpdates = new UpdateScheduler(*update, fServices.software ? *fServices.software : Software,
-                                       ConfigOf(fServices), fServices.updateTiming, this);
+    if (fServices.update) {
+        fUpdates = new UpdateScheduler(*fServices.update, *fServices.software, *fServices.config,
+                                       fServices.updateTiming, this);
         // A check waits while a load, a sort, a filter or a generation runs: its network wait
         // and its question would otherwise stack on top of the work and hold up its end.
         fUpdates->SetHoldBack(&IsJobRunning);
@@ -361,7 +362,7 @@ void TMain::FormShow() {
 }
 
 void TMain::PrepareWindow() {
-    setWindowTitle(Software.Title + QLatin1Char(' ') + Software.VerUser);
+    setWindowTitle(fServices.software->Title + QLatin1Char(' ') + fServices.software->VerUser);
     // Enter and the arrows keep their usual meaning in this window's controls.
     setKeyPreview(false);
     try {
@@ -464,7 +465,7 @@ bool TMain::EnableDataTab() {
 
 void TMain::edFicheroPropertiesButtonClick() {
     const QString startFolder = edFichero->text().isEmpty()
-                                    ? Software.Directory
+                                    ? fServices.software->Directory
                                     : QFileInfo(CsvFileName(FileBoxPath())).path();
     const QString chosen = fServices.chooseCsvFile(this, startFolder);
     if (const QString message = NotACsvFileMessage(chosen); !message.isEmpty())
@@ -694,7 +695,7 @@ void TMain::acUpdateExecute() {
 }
 
 void TMain::acAcercaDeExecute() {
-    TAcercaDe::Execute(fServices.software ? *fServices.software : Software, this);
+    TAcercaDe::Execute(*fServices.software, this);
 }
 
 } // namespace tabulix

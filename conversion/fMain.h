@@ -31,20 +31,21 @@ class TDropDownCombo;
 class TMenuBar;
 } // namespace widgets
 
-// What the main window works with, so a test can give it a temporary Config.ini and
-// answer the file dialog and the opener in the user's place.
+// What the main window works with, all given by whoever makes it (the program's start-up,
+// or a test with temporary folders): the window reads no program-wide record.
 struct TMainServices {
-    platform::TIniFile* config = nullptr; // Config.ini; null: Software.Config
-    QString workbookFolder;               // empty: the per-user Temp folder
-    // The CSV chosen in the file dialog (empty when cancelled).
+    platform::TIniFile* config = nullptr; // Config.ini; required
+    QString workbookFolder;               // where generated workbooks go; required
+    // The program's title, versions and folders (its per-user folder keeps the window's
+    // place; its own folder is where the file dialog starts); required.
+    const tSoftware* software = nullptr;
+    // The CSV chosen in the file dialog (empty when cancelled); empty: Qt's file dialog.
     std::function<QString(QWidget* parent, const QString& startFolder)> chooseCsvFile;
     // Opens a generated workbook with the desktop's program; false when nothing can.
+    // Empty: the desktop's opener.
     std::function<bool(const QString& path)> openDocument;
-    // The update component the window's checks use; null: AppUpdate, and without one
-    // the window makes no checks.
+    // The update component the window's checks use; null: the window makes no checks.
     TekUpdate* update = nullptr;
-    // The program's folder, executable and title for the runner; null: Software.
-    const tSoftware* software = nullptr;
     UpdateScheduler::Timing updateTiming;
 };
 
@@ -55,7 +56,8 @@ class TMain : public TForm {
     Q_OBJECT
 
 public:
-    explicit TMain(TMainServices services = {}, QWidget* parent = nullptr);
+    // Throws tabulix::Error when a required service is missing.
+    explicit TMain(TMainServices services, QWidget* parent = nullptr);
     ~TMain() override;
 
     // The controls, named as in the window's design.

@@ -1,7 +1,6 @@
 #include "environment/ekEntornoClassGui.h"
 
 #include "environment/ekEntornoFunc.h"
-#include "environment/ekEntornoVar.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
 
@@ -134,6 +133,9 @@ QStyle* EnabledLook() {
 // TForm
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+    // A dialog remembers its place where the window that opened it does.
+    if (const auto* owner = parent ? qobject_cast<const TForm*>(parent->window()) : nullptr)
+        fSettingsFolder = owner->fSettingsFolder;
     applyWindowFlags();
     // The window sees every key before the focused control, whichever it is.
     qApp->installEventFilter(this);
@@ -247,16 +249,16 @@ void TForm::fixSizeUnlessSizeable() {
 
 QString TForm::geometryFileName() const {
     const QSize screen = ScreenSize();
-    return AddBackslash(Software.DirAppLocal) +
+    return AddBackslash(fSettingsFolder) +
            QStringLiteral("form_settings_%1_x_%2.ini").arg(screen.height()).arg(screen.width());
 }
 
 QString TForm::settingsFileName() const {
-    return AddBackslash(Software.DirAppLocal) + QStringLiteral("form_settings.ini");
+    return AddBackslash(fSettingsFolder) + QStringLiteral("form_settings.ini");
 }
 
 void TForm::RestoreGeometry() {
-    if (Software.DirAppLocal.trimmed().isEmpty() || objectName().isEmpty())
+    if (fSettingsFolder.trimmed().isEmpty() || objectName().isEmpty())
         return;
     // Holding Control while a window opens starts it from its design.
     if (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier)
@@ -307,7 +309,7 @@ void TForm::RestoreGeometry() {
 // Top and Left are the window's outer position, Height and Width its inside size: what move()
 // and resize() take back, so a restore gives the same window whatever frame it gets.
 void TForm::SaveGeometry() {
-    if (Software.DirAppLocal.trimmed().isEmpty() || objectName().isEmpty() || !fLoaded ||
+    if (fSettingsFolder.trimmed().isEmpty() || objectName().isEmpty() || !fLoaded ||
         fFormStyle != fsNormal || fBorderStyle == bsNone)
         return;
     platform::TIniFile file(geometryFileName());
@@ -511,13 +513,13 @@ QString TForm::GetLocalVarAsString(const QString& pVarName) const {
 }
 
 QString TForm::GetSettingsValue(const QString& pVarName, const QString& pValDefault) const {
-    if (Software.DirAppLocal.trimmed().isEmpty())
+    if (fSettingsFolder.trimmed().isEmpty())
         return pValDefault;
     return platform::TIniFile(settingsFileName()).ReadString(objectName(), pVarName, pValDefault);
 }
 
 QString TForm::SetSettingsValue(const QString& pVarName, const QString& pValue) {
-    if (!Software.DirAppLocal.trimmed().isEmpty())
+    if (!fSettingsFolder.trimmed().isEmpty())
         platform::TIniFile(settingsFileName()).WriteString(objectName(), pVarName, pValue);
     return QString();
 }

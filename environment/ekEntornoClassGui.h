@@ -25,7 +25,7 @@ struct tLocalVar {
 
 // The program's windows derive from TForm. It gives them:
 // - their position, size and maximised state remembered per user and per screen resolution
-//   (file "form_settings_<height>_x_<width>.ini" in Software.DirAppLocal, section objectName());
+//   (file "form_settings_<height>_x_<width>.ini" in SettingsFolder(), section objectName());
 // - Enter, Up and Down moving the focus between fields, and Escape closing the window;
 // - a small per-window settings store ("form_settings.ini"), local variables and a parameter
 //   list (Variables).
@@ -73,6 +73,12 @@ public:
     void setMaximizeButton(bool on);
     bool hasMinimizeButton() const { return fMinimizeButton; }
     void setMinimizeButton(bool on);
+
+    // The per-user folder where the window keeps its geometry and settings store; empty: it
+    // keeps nothing. A window opened by another of the program's windows starts with that
+    // window's folder.
+    const QString& SettingsFolder() const { return fSettingsFolder; }
+    void setSettingsFolder(const QString& folder) { fSettingsFolder = folder; }
 
     // Whether saved geometry is applied when the window is loaded.
     bool SettingsLoad() const { return fSettingsLoad; }
@@ -181,6 +187,7 @@ private:
     bool fSettingsLoad = true;
     int fID_Process = 0;
     QString fFormVersion;
+    QString fSettingsFolder;
     std::optional<QStringList> fVariables;
     QList<tLocalVar> fLocalVars;
     QList<std::pair<QString, QPointer<TForm>>> fEmbeddedForms;

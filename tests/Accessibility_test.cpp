@@ -1,11 +1,11 @@
 #include "conversion/fMain.h"
 #include "dialogs/ekDlgInput.h"
 #include "dialogs/ekEntornoDlgProcess.h"
-#include "environment/ekEntornoVar.h"
 #include "widgets/ControlsGui.h"
 #include "platform/IniFile.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingPresenter.h"
+#include "support/TestProgram.h"
 #include "windows/fAcercaDe.h"
 #include "windows/fSplash.h"
 
@@ -48,33 +48,23 @@ class Accessibility : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fFolder.isValid());
-        fSavedSoftware = {Software.Title, Software.VerUser, Software.VerFull, Software.DirAppLocal};
-        Software.Title = QStringLiteral("Tabulix");
-        Software.VerUser = QStringLiteral("1.0.0");
-        Software.VerFull = QStringLiteral("1.0.0.1");
-        Software.DirAppLocal = fFolder.filePath(QStringLiteral("user/"));
-        QDir().mkpath(Software.DirAppLocal);
+        fProgram = test::TestProgram(fFolder.path());
         fConfig =
             std::make_unique<platform::TIniFile>(fFolder.filePath(QStringLiteral("Config.ini")));
-    }
-    void TearDown() override {
-        Software.Title = fSavedSoftware[0];
-        Software.VerUser = fSavedSoftware[1];
-        Software.VerFull = fSavedSoftware[2];
-        Software.DirAppLocal = fSavedSoftware[3];
     }
 
     std::unique_ptr<TMain> openWindow() {
         TMainServices services;
         services.config = fConfig.get();
         services.workbookFolder = fFolder.path();
+        services.software = &fProgram;
         auto window = std::make_unique<TMain>(services);
         window->show();
         return window;
     }
 
     QTemporaryDir fFolder;
-    QStringList fSavedSoftware;
+    tSoftware fProgram;
     std::unique_ptr<platform::TIniFile> fConfig;
     test::RecordingPresenter fPresenter;
 };
@@ -83,7 +73,7 @@ TEST_F(Accessibility, EveryWindowIsAnnouncedAsAWindowOrADialogWithItsTitle) {
     auto main = openWindow();
     ExpectAnnounced(main.get(), QAccessible::Window, QStringLiteral("Tabulix 1.0.0"));
 
-    TSplash splash(Software);
+    TSplash splash(fProgram);
     splash.SetPauseMs(0);
     splash.show();
     ExpectAnnounced(&splash, QAccessible::Window, QStringLiteral("Tabulix"));
@@ -117,7 +107,7 @@ TEST_F(Accessibility, EveryWindowIsAnnouncedAsAWindowOrADialogWithItsTitle) {
         aboutSplash = AnnouncedAs(box->EmbeddedSplash());
         box->close();
     });
-    TAcercaDe::Execute(Software, main.get());
+    TAcercaDe::Execute(fProgram, main.get());
     EXPECT_EQ(about.role, QAccessible::Dialog);
     EXPECT_EQ(about.name, QStringLiteral("Acerca de ... "));
     EXPECT_NE(aboutSplash.role, QAccessible::Window);
@@ -190,7 +180,7 @@ TEST_F(Accessibility, EveryControlAndPictureHasAName) {
     auto main = openWindow();
     EXPECT_EQ(UnnamedControlsAndPictures(main.get()), QStringList());
 
-    TSplash splash(Software);
+    TSplash splash(fProgram);
     splash.SetPauseMs(0);
     splash.show();
     EXPECT_EQ(UnnamedControlsAndPictures(&splash), QStringList());
@@ -207,7 +197,7 @@ TEST_F(Accessibility, EveryControlAndPictureHasAName) {
         unnamedInAbout = UnnamedControlsAndPictures(box);
         box->close();
     });
-    TAcercaDe::Execute(Software, main.get());
+    TAcercaDe::Execute(fProgram, main.get());
     EXPECT_EQ(unnamedInAbout, QStringList());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -6,13 +6,13 @@
 #include "engine/RowOrder.h"
 #include "conversion/fMain.h"
 #include "conversion/fPreviewGrid.h"
-#include "environment/ekEntornoVar.h"
 #include "widgets/ControlsGui.h"
 #include "platform/IniFile.h"
 #include "widgets/MessageBoxesGui.h"
 #include "support/ConverterProgram.h"
 #include "support/LibreOffice.h"
 #include "support/TestFiles.h"
+#include "support/TestProgram.h"
 #include "support/XlsxReader.h"
 
 #include <QDir>
@@ -248,12 +248,8 @@ TEST_F(DateColumnsTest, TheWindowWritesTheSameCellsAsTheConverter) {
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QStringList converted = CellsOf(ReadXlsx(workbook()));
 
-    const QString savedAppLocal = Software.DirAppLocal;
-    Software.Title = QStringLiteral("Tabulix");
-    Software.VerUser = QStringLiteral("1.0.0");
-    Software.DirAppLocal = fFolder.filePath(QStringLiteral("user/"));
+    const tSoftware program = test::TestProgram(fFolder.path());
     const QString folder = fFolder.filePath(QStringLiteral("temp"));
-    QDir().mkpath(Software.DirAppLocal);
     QDir().mkpath(folder);
     QtMessagePresenter presenter;
     platform::SetMessagePresenter(&presenter);
@@ -264,6 +260,7 @@ TEST_F(DateColumnsTest, TheWindowWritesTheSameCellsAsTheConverter) {
         TMainServices services;
         services.config = &ini;
         services.workbookFolder = folder;
+        services.software = &program;
         services.chooseCsvFile = [](QWidget*, const QString&) { return QString(); };
         services.openDocument = [&opened](const QString& path) {
             opened.append(path);
@@ -286,7 +283,6 @@ TEST_F(DateColumnsTest, TheWindowWritesTheSameCellsAsTheConverter) {
     const QStringList boxes = QtMessagePresenter::shownBoxes();
     QtMessagePresenter::clearAnswers();
     platform::SetMessagePresenter(nullptr);
-    Software.DirAppLocal = savedAppLocal;
 
     ASSERT_EQ(opened.size(), 1) << boxes.join(u'\n').toStdString();
     const XlsxContent sheet = ReadXlsx(opened.front());

@@ -10,6 +10,7 @@
 #include "support/ConverterProgram.h"
 #include "support/QtPrinters.h"
 #include "support/TestFiles.h"
+#include "support/TestProgram.h"
 #include "support/XlsxReader.h"
 
 #include <QAction>
@@ -49,11 +50,7 @@ class MainWindowFlow : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fFolder.isValid());
-        fSavedAppLocal = Software.DirAppLocal;
-        Software.Title = QStringLiteral("Tabulix");
-        Software.VerUser = QStringLiteral("1.0.0");
-        Software.DirAppLocal = fFolder.filePath(QStringLiteral("user/"));
-        QDir().mkpath(Software.DirAppLocal);
+        fProgram = test::TestProgram(fFolder.path());
         QDir().mkpath(workbookFolder());
         platform::SetMessagePresenter(&fPresenter);
         QtMessagePresenter::clearAnswers();
@@ -64,7 +61,6 @@ protected:
     void TearDown() override {
         QtMessagePresenter::clearAnswers();
         platform::SetMessagePresenter(nullptr);
-        Software.DirAppLocal = fSavedAppLocal;
     }
 
     QString workbookFolder() const { return fFolder.filePath(QStringLiteral("temp")); }
@@ -77,7 +73,11 @@ protected:
         TMainServices services;
         services.config = fConfig.get();
         services.workbookFolder = workbookFolder();
-        services.chooseCsvFile = [this](QWidget*, const QString&) { return fChosenFile; };
+        services.software = &fProgram;
+        services.chooseCsvFile = [this](QWidget*, const QString& startFolder) {
+            fStartFolder = startFolder;
+            return fChosenFile;
+        };
         services.openDocument = [this](const QString& path) {
             fOpened.append(path);
             return fOpenerWorks;
@@ -106,10 +106,11 @@ protected:
     }
 
     QTemporaryDir fFolder;
-    QString fSavedAppLocal;
+    tSoftware fProgram;
     widgets::QtMessagePresenter fPresenter;
     std::unique_ptr<platform::TIniFile> fConfig;
     QString fChosenFile;
+    QString fStartFolder;
     QStringList fOpened;
     bool fOpenerWorks = true;
 };
@@ -136,6 +137,44 @@ TEST_F(MainWindowFlow, FirstStartShowsAnEmptyWindowReadyForAFile) {
     EXPECT_FALSE(window->edFichero->accessibleName().isEmpty());
     EXPECT_EQ(window->edSeparador->accessibleName(), QStringLiteral("Separador"));
     EXPECT_TRUE(QtMessagePresenter::shownBoxes().isEmpty());
+}
+
+// The window reads and writes only where its services say: with the program-wide record
+// empty it still names itself, starts the file dialog in the program's folder, writes the
+// workbook into its own folder and keeps its place in its per-user folder, and the record is
+// left as it was.
+TEST_F(MainWindowFlow, WorksFromItsServicesAloneWithTheProgramWideRecordEmpty) {
+    struct EmptyRecord {
+        tSoftware kept = std::exchange(Software, tSoftware{});
+        ~EmptyRecord() { Software = std::move(kept); }
+    } emptyRecord;
+    fProgram.Directory = fFolder.filePath(QStringLiteral("programa/"));
+    {
+        auto window = openWindow();
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Tabulix 1.0.0"));
+        fChosenFile = writeCsv(QStringLiteral("ventas.csv"), kVentas);
+        emit window->edFichero->buttonClicked();
+        EXPECT_EQ(fStartFolder, fProgram.Directory);
+        tick(window->edColumnas, QStringLiteral("Nombre"));
+        window->cxPageControl1->setCurrentWidget(window->tabDatos);
+        QTest::mouseClick(window->btnExcel, Qt::LeftButton);
+        const QString workbook = QDir(workbookFolder()).filePath(QStringLiteral("ventas.xlsx"));
+        ASSERT_EQ(fOpened, QStringList({workbook}));
+        const test::XlsxContent sheet = test::ReadXlsx(workbook);
+        const test::XlsxCell* first = sheet.cell(QStringLiteral("A2"));
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->value, QStringLiteral("Ana"));
+        EXPECT_TRUE(window->close());
+    }
+    EXPECT_FALSE(QDir(fProgram.DirAppLocal)
+                     .entryList({QStringLiteral("form_settings_*.ini")}, QDir::Files)
+                     .isEmpty());
+    EXPECT_TRUE(Software.Title.isEmpty());
+    EXPECT_TRUE(Software.DirAppLocal.isEmpty());
+    EXPECT_TRUE(Software.DirAppLocalTemp.isEmpty());
+    EXPECT_FALSE(Software.Config);
+    EXPECT_TRUE(QtMessagePresenter::shownBoxes().isEmpty())
+        << QtMessagePresenter::shownBoxes().join(u'\n').toStdString();
 }
 
 TEST_F(MainWindowFlow, ChosenFileListsItsColumnsWithTheRememberedTicks) {

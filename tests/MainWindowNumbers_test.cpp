@@ -3,7 +3,6 @@
 // window offscreen, in the case's locale, and the two workbooks must hold the same
 // cells, among them the values the file means.
 #include "conversion/fMain.h"
-#include "environment/ekEntornoVar.h"
 #include "widgets/ControlsGui.h"
 #include "platform/IniFile.h"
 #include "widgets/MessageBoxesGui.h"
@@ -11,6 +10,7 @@
 #include "support/QtPrinters.h"
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/TestFiles.h"
+#include "support/TestProgram.h"
 #include "support/XlsxReader.h"
 
 #include <QDir>
@@ -126,18 +126,13 @@ class MainWindowNumbers : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fFolder.isValid());
-        fSavedAppLocal = Software.DirAppLocal;
-        Software.Title = QStringLiteral("Tabulix");
-        Software.VerUser = QStringLiteral("1.0.0");
-        Software.DirAppLocal = fFolder.filePath(QStringLiteral("user/"));
-        QDir().mkpath(Software.DirAppLocal);
+        fProgram = test::TestProgram(fFolder.path());
         platform::SetMessagePresenter(&fPresenter);
     }
 
     void TearDown() override {
         QtMessagePresenter::clearAnswers();
         platform::SetMessagePresenter(nullptr);
-        Software.DirAppLocal = fSavedAppLocal;
     }
 
     // The case's file and a Config.ini naming it, in a folder of their own.
@@ -178,6 +173,7 @@ protected:
         TMainServices services;
         services.config = &config;
         services.workbookFolder = QDir(folder).filePath(QStringLiteral("window"));
+        services.software = &fProgram;
         services.openDocument = [&opened](const QString& path) {
             opened.append(path);
             return true;
@@ -198,7 +194,7 @@ protected:
     }
 
     QTemporaryDir fFolder;
-    QString fSavedAppLocal;
+    tSoftware fProgram;
     widgets::QtMessagePresenter fPresenter;
     QStringList fTold;
 };

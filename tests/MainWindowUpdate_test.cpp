@@ -1,6 +1,6 @@
 #include "conversion/fMain.h"
 #include "dialogs/ekEntornoDlgProcess.h"
-#include "environment/ekEntornoVar.h"
+#include "environment/ekEntornoClass.h"
 #include "platform/IniFile.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingPresenter.h"
@@ -30,9 +30,8 @@ class MainWindowUpdate : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fFolder.isValid());
-        fSavedAppLocal = Software.DirAppLocal;
-        Software.DirAppLocal = fFolder.filePath(QStringLiteral("user/"));
-        QDir().mkpath(Software.DirAppLocal);
+        fProgram.DirAppLocal = fFolder.filePath(QStringLiteral("user/"));
+        QDir().mkpath(fProgram.DirAppLocal);
         fProgram.Directory = fFolder.path() + QLatin1Char('/');
         fProgram.DirExe = fProgram.Directory + QStringLiteral("tabulix");
         fProgram.Title = QStringLiteral("Tabulix");
@@ -44,7 +43,6 @@ protected:
         fUpdate->SetRepository(fServer.url(QStringLiteral("repo/")));
         fUpdate->SetTrustedKey(fKey.publicKey());
     }
-    void TearDown() override { Software.DirAppLocal = fSavedAppLocal; }
 
     std::unique_ptr<TMain> openWindow(int firstCheckMs = 50) {
         TMainServices services;
@@ -73,7 +71,6 @@ protected:
     test::SigningKey fKey;
     test::UpdateRepository fRepository{fServer, fKey};
     QTemporaryDir fFolder;
-    QString fSavedAppLocal;
     tSoftware fProgram;
     std::unique_ptr<platform::TIniFile> fConfig;
     std::unique_ptr<TekUpdate> fUpdate;

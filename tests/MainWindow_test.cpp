@@ -1,9 +1,10 @@
 #include "conversion/fMain.h"
-#include "environment/ekEntornoVar.h"
+#include "platform/Error.h"
 #include "platform/IniFile.h"
 #include "platform/Translations.h"
 #include "support/QtPrinters.h"
 #include "support/TestFiles.h"
+#include "support/TestProgram.h"
 #include "support/VersionBlockFiles.h"
 
 #include <QCoreApplication>
@@ -21,15 +22,50 @@
 using namespace tabulix;
 
 TEST(MainWindow, TitleNamesTheProductAndItsVersion) {
-    Software.Title = QStringLiteral("Tabulix");
-    Software.VerUser = QStringLiteral("1.0.0");
     QTemporaryDir folder;
+    const tSoftware program = test::TestProgram(folder.path());
     platform::TIniFile config(folder.filePath(QStringLiteral("Config.ini")));
     TMainServices services;
     services.config = &config;
+    services.workbookFolder = folder.path();
+    services.software = &program;
     TMain window(services);
     window.show();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Tabulix 1.0.0"));
+}
+
+// A window without its Config.ini, workbook folder or program record is a mistake of whoever
+// makes it: refused with the reason, never made over some other file or folder.
+TEST(MainWindow, AMissingServiceIsRefusedWithItsReason) {
+    QTemporaryDir folder;
+    const tSoftware program = test::TestProgram(folder.path());
+    platform::TIniFile config(folder.filePath(QStringLiteral("Config.ini")));
+    const struct {
+        std::function<void(TMainServices&)> leaveOut;
+        const char* reason;
+    } cases[] = {
+        {[](TMainServices& s) { s.config = nullptr; },
+         "Falta el fichero de configuración de la ventana principal."},
+        {[](TMainServices& s) { s.workbookFolder.clear(); },
+         "Falta la carpeta de los libros de la ventana principal."},
+        {[](TMainServices& s) { s.software = nullptr; },
+         "Faltan los datos del programa de la ventana principal."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        TMainServices services;
+        services.config = &config;
+        services.workbookFolder = folder.path();
+        services.software = &program;
+        c.leaveOut(services);
+        try {
+            TMain window(services);
+            ADD_FAILURE() << "the window was made";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.message(), QString::fromUtf8(c.reason));
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("Config.ini"))));
 }
 
 TEST(MainWindow, QtsOwnTextsAreSpanish) {

@@ -1,4 +1,4 @@
-#include "environment/ekEntornoVar.h"
+#include "environment/ekEntornoClass.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
 #include "support/QtPrinters.h"
@@ -597,38 +597,30 @@ TEST_F(UpdaterHttpsTest, AnUntrustedServerIsNotAsked) {
 TEST(CreateAppUpdate, MakesTheProgramsComponent) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    // The program-wide record as start-up leaves it, put back afterwards.
-    auto keptConfig = std::move(Software.Config);
-    const QString keptDirectory = Software.Directory;
-    const QString keptVersion = Software.VerFull;
-    Software.Config =
+    tSoftware program;
+    program.Config =
         std::make_unique<platform::TIniFile>(folder.filePath(QStringLiteral("Config.ini")));
-    Software.Directory = folder.path() + QLatin1Char('/');
-    Software.VerFull = kRunning;
+    program.Directory = folder.path() + QLatin1Char('/');
+    program.VerFull = kRunning;
 
-    CreateAppUpdate();
-    ASSERT_TRUE(AppUpdate);
-    EXPECT_EQ(AppUpdate->Repository(),
+    std::unique_ptr<TekUpdate> update = CreateAppUpdate(program);
+    ASSERT_TRUE(update);
+    EXPECT_EQ(update->Repository(),
               QStringLiteral("https://www.morvasen.example/descargas/tools/Tabulix/"));
-    EXPECT_EQ(AppUpdate->VersionFileUrl(),
+    EXPECT_EQ(update->VersionFileUrl(),
               QStringLiteral("https://www.morvasen.example/descargas/tools/Tabulix/zorudari.xml"));
     EXPECT_EQ(
-        AppUpdate->SignatureUrl(),
+        update->SignatureUrl(),
         QStringLiteral("https://www.morvasen.example/descargas/tools/Tabulix/zorudari.xml.sig"));
-    EXPECT_EQ(AppUpdate->SetupUrl(),
+    EXPECT_EQ(update->SetupUrl(),
               QStringLiteral("https://www.morvasen.example/descargas/tools/Tabulix/zorudari.exe"));
-    EXPECT_EQ(AppUpdate->SetupBaseFileName(), QStringLiteral("zorUdari.exe"));
-    EXPECT_EQ(AppUpdate->Parameter(), QString());
-    EXPECT_EQ(AppUpdate->DirDownloaFiles(), Software.Directory + QStringLiteral("download-files/"));
+    EXPECT_EQ(update->SetupBaseFileName(), QStringLiteral("zorUdari.exe"));
+    EXPECT_EQ(update->Parameter(), QString());
+    EXPECT_EQ(update->DirDownloaFiles(), program.Directory + QStringLiteral("download-files/"));
 
-    Software.Config->WriteString(QStringLiteral("Config"), QStringLiteral("UpdateRepository"),
-                                 QStringLiteral("https://espejo.example/tabulix"));
-    CreateAppUpdate();
-    EXPECT_EQ(AppUpdate->VersionFileUrl(),
+    program.Config->WriteString(QStringLiteral("Config"), QStringLiteral("UpdateRepository"),
+                                QStringLiteral("https://espejo.example/tabulix"));
+    update = CreateAppUpdate(program);
+    EXPECT_EQ(update->VersionFileUrl(),
               QStringLiteral("https://espejo.example/tabulix/zorudari.xml"));
-
-    AppUpdate.reset();
-    Software.Config = std::move(keptConfig);
-    Software.Directory = keptDirectory;
-    Software.VerFull = keptVersion;
 }

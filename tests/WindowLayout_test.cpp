@@ -4,11 +4,11 @@
 #include "conversion/fMain.h"
 #include "dialogs/ekEntornoDlgProcess.h"
 #include "dialogs/fekFrmdlgInput.h"
-#include "environment/ekEntornoVar.h"
 #include "widgets/ControlsGui.h"
 #include "platform/IniFile.h"
 #include "support/QtPrinters.h"
 #include "support/TestFiles.h"
+#include "support/TestProgram.h"
 #include "update/fUpdaterProgress.h"
 #include "widgets/FitText.h"
 #include "windows/fAcercaDe.h"
@@ -205,24 +205,11 @@ class WindowLayout : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fFolder.isValid());
-        fSavedTitle = Software.Title;
-        fSavedVerUser = Software.VerUser;
-        fSavedAppLocal = Software.DirAppLocal;
-        Software.Title = QStringLiteral("Tabulix");
-        Software.VerUser = QStringLiteral("1.0.0");
-        Software.DirAppLocal = fFolder.filePath(QStringLiteral("user/"));
-        ASSERT_TRUE(QDir().mkpath(Software.DirAppLocal));
-    }
-    void TearDown() override {
-        Software.Title = fSavedTitle;
-        Software.VerUser = fSavedVerUser;
-        Software.DirAppLocal = fSavedAppLocal;
+        fProgram = test::TestProgram(fFolder.path());
     }
 
     QTemporaryDir fFolder;
-    QString fSavedTitle;
-    QString fSavedVerUser;
-    QString fSavedAppLocal;
+    tSoftware fProgram;
 };
 
 } // namespace
@@ -312,6 +299,7 @@ TEST_F(WindowLayout, MainWindowPages) {
     TMainServices services;
     services.config = &config;
     services.workbookFolder = fFolder.path();
+    services.software = &fProgram;
     TMain window(services);
     window.show();
 

@@ -1,5 +1,4 @@
 #include "dialogs/ekDlgInput.h"
-#include "environment/ekEntornoVar.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingPresenter.h"
 
@@ -9,7 +8,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -21,19 +19,12 @@ namespace {
 
 using Action = std::function<void(TekFrmDlgInput&)>;
 
-// Spanish separators (decimal ",", thousands "."), a per-user folder of the test's own, and
-// message boxes recorded instead of shown.
+// Spanish separators (decimal ",", thousands "."), and message boxes recorded instead of shown.
+// Opened over no window of the program, the dialog keeps its place nowhere.
 class DlgInputTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(fDir.isValid());
-        QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
-        fSavedDirAppLocal = std::exchange(Software.DirAppLocal, fDir.path() + u'/');
-    }
-    void TearDown() override {
-        Software.DirAppLocal = fSavedDirAppLocal;
-        QLocale::setDefault(fPreviousLocale);
-    }
+    void SetUp() override { QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain)); }
+    void TearDown() override { QLocale::setDefault(fPreviousLocale); }
 
     // Runs Execute while action works on the open dialog as the user would.
     bool execute(TekDlgInput& input, const QVariant& initial, const Action& action) {
@@ -62,12 +53,10 @@ protected:
         QTest::mouseClick(form.btnCancelar, Qt::LeftButton);
     }
 
-    QTemporaryDir fDir;
     test::RecordingPresenter fPresenter;
 
 private:
     QLocale fPreviousLocale;
-    QString fSavedDirAppLocal;
 };
 
 TEST_F(DlgInputTest, OpensWithTheDefaultTitleAndExplanationAndTheValueSelected) {

@@ -1,5 +1,4 @@
 #include "environment/ekEntornoClassGui.h"
-#include "environment/ekEntornoVar.h"
 #include "platform/IniFile.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingPresenter.h"
@@ -25,13 +24,15 @@ using platform::TIniFile;
 
 namespace {
 
-// A window of the program as a derived class makes it: named, sized and placed in its
-// constructor. Its screen is 800 by 600 unless a test gives another.
+// A window of the program as a derived class makes it: named, sized, placed and given its
+// per-user folder (none unless a test gives one) in its constructor. Its screen is 800 by 600
+// unless a test gives another.
 class TestForm : public TForm {
 public:
-    explicit TestForm(QSize design = QSize(400, 300), QPoint place = QPoint(10, 20),
-                      QSize screen = QSize(800, 600))
+    explicit TestForm(const QString& folder = QString(), QSize design = QSize(400, 300),
+                      QPoint place = QPoint(10, 20), QSize screen = QSize(800, 600))
         : fScreen(screen) {
+        setSettingsFolder(folder);
         setObjectName(QStringLiteral("Prueba"));
         move(place);
         resize(design);
@@ -61,11 +62,7 @@ public:
 // The per-user folder of every test is a temporary one.
 class FormTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(fDir.isValid());
-        fSavedDirAppLocal = std::exchange(Software.DirAppLocal, fDir.path() + u'/');
-    }
-    void TearDown() override { Software.DirAppLocal = fSavedDirAppLocal; }
+    void SetUp() override { ASSERT_TRUE(fDir.isValid()); }
 
     // The geometry file of the test windows' screen, 800 by 600.
     TIniFile geometry(const QString& resolution = QStringLiteral("600_x_800")) const {
@@ -88,10 +85,8 @@ protected:
     }
 
     QTemporaryDir fDir;
+    const QString fFolder = fDir.path() + u'/';
     test::RecordingPresenter fPresenter;
-
-private:
-    QString fSavedDirAppLocal;
 };
 
 TEST(FormScreen, IsThePrimaryScreen) {
@@ -100,7 +95,7 @@ TEST(FormScreen, IsThePrimaryScreen) {
 }
 
 TEST_F(FormTest, FirstShowCentresAboveTheTaskbarAndWritesDesignAndGeometry) {
-    TestForm form;
+    TestForm form(fFolder);
     form.show();
     // (800 - 400) / 2 and (600 - (300 + 35)) / 2, truncated.
     EXPECT_EQ(form.pos(), QPoint(200, 132));
@@ -120,13 +115,13 @@ TEST_F(FormTest, FirstShowCentresAboveTheTaskbarAndWritesDesignAndGeometry) {
 
 TEST_F(FormTest, NextWindowOfTheSameDesignGetsThePlaceAndSizeItWasClosedWith) {
     {
-        TestForm first;
+        TestForm first(fFolder);
         first.show();
         first.move(50, 60);
         first.resize(500, 350);
         EXPECT_TRUE(first.close());
     }
-    TestForm second;
+    TestForm second(fFolder);
     second.show();
     EXPECT_EQ(second.pos(), QPoint(50, 60));
     EXPECT_EQ(second.size(), QSize(500, 350));
@@ -135,7 +130,7 @@ TEST_F(FormTest, NextWindowOfTheSameDesignGetsThePlaceAndSizeItWasClosedWith) {
 
 TEST_F(FormTest, AChangedDesignStartsAgainFromTheDesign) {
     writeGeometry(QSize(400, 300), 50, 60, QSize(500, 350));
-    TestForm changed(QSize(420, 300));
+    TestForm changed(fFolder, QSize(420, 300));
     changed.show();
     EXPECT_EQ(changed.pos(), QPoint(190, 132));
     EXPECT_EQ(changed.size(), QSize(420, 300));
@@ -163,7 +158,7 @@ TEST_F(FormTest, ASavedPlaceOffTheScreenKeepsTheDesignedPlaceButTheSizeIsApplied
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         writeGeometry(QSize(400, 300), c.top, c.left, QSize(450, 320));
-        TestForm form;
+        TestForm form(fFolder);
         form.show();
         EXPECT_EQ(form.pos(), c.expected);
         EXPECT_EQ(form.size(), QSize(450, 320));
@@ -191,7 +186,7 @@ TEST_F(FormTest, OnlySizeableAndToolWindowsOfNormalStyleAreRestored) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         writeGeometry(QSize(400, 300), 100, 120, QSize(450, 320));
-        TestForm form;
+        TestForm form(fFolder);
         form.setBorderStyle(c.border);
         form.setFormStyle(c.style);
         form.setSettingsLoad(c.settingsLoad);
@@ -204,7 +199,7 @@ TEST_F(FormTest, OnlySizeableAndToolWindowsOfNormalStyleAreRestored) {
 
 TEST_F(FormTest, ASingleBorderWindowSavesItsGeometryOnClose) {
     writeGeometry(QSize(400, 300), 100, 120, QSize(450, 320));
-    TestForm form;
+    TestForm form(fFolder);
     form.setBorderStyle(TForm::bsSingle);
     form.show();
     form.move(30, 40);
@@ -219,7 +214,7 @@ TEST_F(FormTest, SavedMaximisedStateNeedsTheMaximiseButton) {
     for (const bool button : {true, false}) {
         SCOPED_TRACE(button ? "with maximise button" : "without maximise button");
         writeGeometry(QSize(400, 300), 100, 120, QSize(450, 320), 1);
-        TestForm form;
+        TestForm form(fFolder);
         form.setMaximizeButton(button);
         form.show();
         EXPECT_EQ(form.isMaximized(), button);
@@ -233,7 +228,7 @@ TEST_F(FormTest, ControlHeldWhileOpeningSkipsTheRestoreButTheCloseStillSaves) {
     QWidget keyboard;
     QTest::keyPress(&keyboard, Qt::Key_Control, Qt::ControlModifier);
     ASSERT_TRUE(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
-    TestForm form;
+    TestForm form(fFolder);
     form.show();
     QTest::keyRelease(&keyboard, Qt::Key_Control, Qt::NoModifier);
     ASSERT_FALSE(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
@@ -248,7 +243,7 @@ TEST_F(FormTest, ControlHeldWhileOpeningSkipsTheRestoreButTheCloseStillSaves) {
 
 TEST_F(FormTest, AnotherResolutionUsesAnotherFileAndStartsFromTheDesign) {
     writeGeometry(QSize(400, 300), 100, 120, QSize(450, 320));
-    TestForm form(QSize(400, 300), QPoint(10, 20), QSize(1024, 768));
+    TestForm form(fFolder, QSize(400, 300), QPoint(10, 20), QSize(1024, 768));
     form.show();
     EXPECT_EQ(form.pos(), QPoint(312, 216)); // (1024 - 400) / 2, (768 - 335) / 2
     EXPECT_EQ(form.size(), QSize(400, 300));
@@ -258,8 +253,7 @@ TEST_F(FormTest, AnotherResolutionUsesAnotherFileAndStartsFromTheDesign) {
 }
 
 TEST_F(FormTest, AGeometryThatCannotBeSavedIsReportedAndTheWindowStillCloses) {
-    Software.DirAppLocal = fDir.filePath(QStringLiteral("no-existe/"));
-    TestForm form;
+    TestForm form(fDir.filePath(QStringLiteral("no-existe/")));
     form.show();
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(form.close());
@@ -271,7 +265,7 @@ TEST_F(FormTest, AGeometryThatCannotBeSavedIsReportedAndTheWindowStillCloses) {
 }
 
 TEST_F(FormTest, ARefusedCloseStillSavesTheGeometry) {
-    TestForm form;
+    TestForm form(fFolder);
     form.fCloseAction = TForm::caNone;
     form.show();
     form.move(33, 44);
@@ -283,7 +277,6 @@ TEST_F(FormTest, ARefusedCloseStillSavesTheGeometry) {
 }
 
 TEST_F(FormTest, WithoutAPerUserFolderNothingIsWritten) {
-    Software.DirAppLocal.clear();
     TestForm form;
     form.show();
     form.SetSettingsValue(QStringLiteral("Clave"), QStringLiteral("valor"));
@@ -294,8 +287,20 @@ TEST_F(FormTest, WithoutAPerUserFolderNothingIsWritten) {
     EXPECT_TRUE(fPresenter.fShown.isEmpty());
 }
 
+// A dialog opened by one of the program's windows, or by a control inside one, keeps its place
+// where that window does; one opened by anything else keeps it nowhere.
+TEST_F(FormTest, AWindowOpenedByAnotherKeepsItsPlaceInThatOnesFolder) {
+    TestForm owner(fFolder);
+    auto* control = new QLineEdit(&owner);
+    EXPECT_EQ(TForm(&owner).SettingsFolder(), fFolder);
+    EXPECT_EQ(TForm(control).SettingsFolder(), fFolder);
+    QWidget plain;
+    EXPECT_EQ(TForm(&plain).SettingsFolder(), QString());
+    EXPECT_EQ(TForm().SettingsFolder(), QString());
+}
+
 TEST_F(FormTest, LoadingAndSettingsStore) {
-    TestForm form;
+    TestForm form(fFolder);
     EXPECT_TRUE(form.Loading());
     form.show();
     EXPECT_FALSE(form.Loading());
@@ -316,7 +321,7 @@ class FormKeysTest : public FormTest {
 protected:
     void SetUp() override {
         FormTest::SetUp();
-        fForm.emplace();
+        fForm.emplace(fFolder);
         auto* layout = new QVBoxLayout(&*fForm);
         for (QLineEdit*& edit : fEdits) {
             edit = new QLineEdit;
@@ -543,7 +548,7 @@ TEST(FormEmbedded, RegisteredWindowsAreFoundByNameAndClosedLastFirst) {
 }
 
 TEST_F(FormTest, ShowModalReturnsTheResultOrCancelWhenClosed) {
-    TestForm form;
+    TestForm form(fFolder);
     QTimer::singleShot(0, &form, [&] { form.setModalResult(TForm::mrOk); });
     EXPECT_EQ(form.ShowModal(), TForm::mrOk);
     EXPECT_FALSE(form.isVisible());
@@ -557,7 +562,7 @@ TEST_F(FormTest, ShowModalReturnsTheResultOrCancelWhenClosed) {
 }
 
 TEST_F(FormTest, AResultDoesNotEndTheModalRunWhileFormCloseKeepsTheWindow) {
-    TestForm form;
+    TestForm form(fFolder);
     form.fCloseAction = TForm::caNone;
     QTimer::singleShot(0, &form, [&] {
         form.setModalResult(TForm::mrOk);

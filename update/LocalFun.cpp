@@ -1,24 +1,23 @@
 #include "update/LocalFun.h"
 
-#include "environment/ekEntornoFunc.h"
-#include "environment/ekEntornoVar.h"
+#include "environment/ekEntornoClass.h"
 #include "platform/Error.h"
 
 namespace tabulix {
 
-std::unique_ptr<TekUpdate> AppUpdate;
-
 const QString kDefaultUpdateRepository =
     QStringLiteral("https://www.morvasen.example/descargas/tools/Tabulix/");
 
-void CreateAppUpdate() {
-    if (!Software.Config)
+std::unique_ptr<TekUpdate> CreateAppUpdate(const tSoftware& software) {
+    if (!software.Config)
         throw Error(QStringLiteral("El fichero de configuración no está abierto"));
-    AppUpdate = std::make_unique<TekUpdate>(*Software.Config, Software.VerFull, Software.Directory);
-    AppUpdate->SetVerBaseFileName(QStringLiteral("zorudari.xml"));
-    AppUpdate->SetSetupBaseFileName(QStringLiteral("zorUdari.exe"));
-    AppUpdate->SetRepository(ReadIniString(
+    auto update =
+        std::make_unique<TekUpdate>(*software.Config, software.VerFull, software.Directory);
+    update->SetVerBaseFileName(QStringLiteral("zorudari.xml"));
+    update->SetSetupBaseFileName(QStringLiteral("zorUdari.exe"));
+    update->SetRepository(software.Config->ReadString(
         QStringLiteral("Config"), QStringLiteral("UpdateRepository"), kDefaultUpdateRepository));
+    return update;
 }
 
 } // namespace tabulix

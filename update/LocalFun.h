@@ -6,16 +6,15 @@
 
 namespace tabulix {
 
-// The program's one update component, made by CreateAppUpdate at start-up and kept
-// until the program ends.
-extern std::unique_ptr<TekUpdate> AppUpdate;
+struct tSoftware;
 
 // The repository the program asks unless Config.ini names another one.
 extern const QString kDefaultUpdateRepository;
 
-// Creates AppUpdate for the running program (Software must be filled): version file
-// "zorudari.xml", setup "zorUdari.exe", repository from Config.ini's
-// "Config"/"UpdateRepository", kDefaultUpdateRepository when missing.
-void CreateAppUpdate();
+// The update component of the program software describes (its Config.ini, version and
+// folder): version file "zorudari.xml", setup "zorUdari.exe", repository from Config.ini's
+// "Config"/"UpdateRepository", kDefaultUpdateRepository when missing. Throws
+// tabulix::Error when software has no Config.ini open.
+std::unique_ptr<TekUpdate> CreateAppUpdate(const tSoftware& software);
 
 } // namespace tabulix

@@ -8,7 +8,7 @@
 // to the CSV): its file, separator, ticks and sums are what the window loads.
 #include "conversion/fMain.h"
 #include "conversion/fPreviewGrid.h"
-#include "environment/ekEntornoVar.h"
+#include "environment/ekEntornoClass.h"
 #include "widgets/ApplicationGui.h"
 #include "platform/IniFile.h"
 
@@ -90,10 +90,11 @@ int main(int argc, char** argv) {
     const QString filterText = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral("a");
 
     QTemporaryDir folder;
-    Software.Title = QStringLiteral("Tabulix");
-    Software.VerUser = QStringLiteral("bench");
-    Software.DirAppLocal = folder.filePath(QStringLiteral("user/"));
-    QDir().mkpath(Software.DirAppLocal);
+    tSoftware program;
+    program.Title = QStringLiteral("Tabulix");
+    program.VerUser = QStringLiteral("bench");
+    program.DirAppLocal = folder.filePath(QStringLiteral("user/"));
+    QDir().mkpath(program.DirAppLocal);
     // The window writes its choices back at close: a copy keeps the benchmark's own.
     const QString configPath = folder.filePath(QStringLiteral("Config.ini"));
     QFile::copy(QString::fromLocal8Bit(argv[1]), configPath);
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
     TMainServices services;
     services.config = &config;
     services.workbookFolder = folder.path();
+    services.software = &program;
     services.openDocument = [](const QString&) { return true; };
     TMain window(services);
     window.show();
