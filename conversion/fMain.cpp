@@ -663,10 +663,12 @@ void TMain::GenerateWorkbook() {
         return;
     const QString output =
         GeneratedWorkbookPath(fServices.workbookFolder, CsvFileName(FileBoxPath()));
+    // Config.ini is read here, on this thread; the job works on the values.
+    const std::vector<SumDefinition> sums = fSettings.ReadSums();
     WorkbookReport report;
     platform::BackgroundJob job([&, order = view->rowOrder(), columns = view->visibleColumns()](
                                     const platform::JobControl& control) {
-        report = WriteTableWorkbook(output, fDatos, order, columns, fSettings,
+        report = WriteTableWorkbook(output, fDatos, order, columns, sums,
                                     [&](double share) { control.report(share); });
     });
     // The texts follow the work: the sheet's rows, then the file's final form.

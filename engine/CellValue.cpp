@@ -152,7 +152,7 @@ bool KeptAsText(const DecimalText& parts) {
 // ClassifyCellValue(utf8, mark).kind == ckNumber, without working out the value.
 bool IsNumberWith(std::string_view utf8, DecimalMark mark) {
     DecimalText parts;
-    return SplitDecimal(TrimValueBlanks(utf8), mark, parts) && !KeptAsText(parts);
+    return SplitDecimal(platform::TrimBlanks(utf8), mark, parts) && !KeptAsText(parts);
 }
 
 } // namespace
@@ -161,7 +161,7 @@ CellValue ClassifyCellValue(std::string_view utf8, DecimalMark mark) {
     if (utf8.empty())
         return {};
     DecimalText parts;
-    if (!SplitDecimal(TrimValueBlanks(utf8), mark, parts))
+    if (!SplitDecimal(platform::TrimBlanks(utf8), mark, parts))
         return {CellKind::ckText, std::numeric_limits<double>::quiet_NaN()};
     if (KeptAsText(parts))
         return {CellKind::ckText, DecimalValue(parts, true)};

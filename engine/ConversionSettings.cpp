@@ -1,6 +1,7 @@
 #include "engine/ConversionSettings.h"
 
 #include "engine/CsvSplit.h"
+#include "platform/Blanks.h"
 #include "platform/Error.h"
 
 #include <QDir>
@@ -29,20 +30,6 @@ bool NeedsQuoting(const QString& name) {
     // a lone empty name would read back as no name at all.
     return name.isEmpty() || name.contains(u',') || name.contains(u'"') || name.front().isSpace() ||
            name.back().isSpace();
-}
-
-bool IsBlank(QChar c) {
-    return c == u' ' || c == u'\t';
-}
-
-QString WithoutBlanks(QStringView text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && IsBlank(text[begin]))
-        ++begin;
-    while (end > begin && IsBlank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin).toString();
 }
 
 } // namespace
@@ -84,7 +71,7 @@ QStringList SplitSumColumns(const QString& stored) {
     const qsizetype size = stored.size();
     qsizetype at = 0;
     for (;;) {
-        while (at < size && IsBlank(stored[at]))
+        while (at < size && platform::IsBlank(stored[at].unicode()))
             ++at;
         QString name;
         if (at < size && stored[at] == u'"') {
@@ -110,13 +97,21 @@ QStringList SplitSumColumns(const QString& stored) {
         qsizetype comma = stored.indexOf(u',', at);
         if (comma < 0)
             comma = size;
-        name += WithoutBlanks(QStringView(stored).mid(at, comma - at));
+        name += platform::TrimBlanks(QStringView(stored).mid(at, comma - at));
         names.append(name);
         if (comma >= size)
             break;
         at = comma + 1;
     }
     return names;
+}
+
+qsizetype FindSumName(const QStringList& names, const QString& name) {
+    const QString lookup = platform::TIniFile::ComparableName(name);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (platform::TIniFile::ComparableName(names[i]) == lookup)
+            return i;
+    return -1;
 }
 
 QString ConversionSettings::ReadPath() const {
@@ -214,15 +209,20 @@ QStringList ConversionSettings::ReadSumColumns(const QString& sumName) const {
     return SplitSumColumns(fConfig.ReadString(kSumatorios, sumName, {}));
 }
 
-void ConversionSettings::AddSum(const QString& sumName) {
+std::vector<SumDefinition> ConversionSettings::ReadSums() const {
+    std::vector<SumDefinition> sums;
+    for (const platform::TIniFile::Entry& entry : fConfig.ReadSectionValues(kSumatorios))
+        sums.push_back({entry.first, SplitSumColumns(entry.second)});
+    return sums;
+}
+
+bool ConversionSettings::AddSum(const QString& sumName) {
     // Sum names are unique without letter case: adding one that exists must not
     // empty its stored columns.
-    const QString lookup = platform::TIniFile::ComparableName(sumName);
-    for (const QString& existing : ReadSumNames()) {
-        if (platform::TIniFile::ComparableName(existing) == lookup)
-            return;
-    }
+    if (FindSumName(ReadSumNames(), sumName) >= 0)
+        return false;
     fConfig.WriteString(kSumatorios, sumName, {});
+    return true;
 }
 
 void ConversionSettings::WriteSumColumns(const QString& sumName, const QStringList& columns) {

@@ -7,8 +7,19 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace tabulix {
+
+// One stored sum: its name and the names of the columns it adds up, in stored order.
+struct SumDefinition {
+    QString name;
+    QStringList columns;
+};
+
+// Where a sum of this name is among names, without letter case as Config.ini tells
+// its keys apart; -1 when there is none.
+qsizetype FindSumName(const QStringList& names, const QString& name);
 
 // The conversion choices remembered in Config.ini, in its sections "Fichero"
 // (keys "Ruta", "Separador", "SeparadorDecimal", "Fechas"), "Columnas" (one key per column name,
@@ -47,8 +58,11 @@ public:
     // Sum names in file order, and one sum's column names.
     QStringList ReadSumNames() const;
     QStringList ReadSumColumns(const QString& sumName) const;
-    // A new sum has an empty value; a sum of that name in any letter case stays as it is.
-    void AddSum(const QString& sumName);
+    // Every sum with its column names, file order: what a workbook job takes.
+    std::vector<SumDefinition> ReadSums() const;
+    // A new sum has an empty value. False, and nothing changes, when a sum of that
+    // name exists in any letter case (its stored columns are kept).
+    bool AddSum(const QString& sumName);
     void WriteSumColumns(const QString& sumName, const QStringList& columns);
     void RemoveSum(const QString& sumName) noexcept;
 

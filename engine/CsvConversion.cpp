@@ -149,6 +149,14 @@ std::vector<DataField> SheetFields(const QStringList& sheetCaptions,
     }
 }
 
+QStringList SheetCaptions(const CsvColumnChoice& choice) {
+    QStringList captions;
+    captions.reserve(qsizetype(choice.chosen.size()));
+    for (const int column : choice.chosen)
+        captions.append(choice.captions[column]);
+    return captions;
+}
+
 DecimalMarkRule ChosenDecimalMarks(const ConversionJob& job, const ConversionSettings& settings) {
     if (job.decimalText)
         return {ParseDecimalMarkText(*job.decimalText), SystemDecimalMark()};
@@ -173,9 +181,8 @@ QString DefaultWorkbookPath(const QString& csvPath) {
 CsvColumnChoice ChooseCsvColumns(const ConversionJob& job, const ConversionSettings& settings) {
     CsvColumnChoice choice;
     choice.csvPath = ChosenCsvPath(job, settings);
-    const char32_t separator =
-        CsvSeparatorFromText(job.separatorText.value_or(settings.ReadSeparator()));
-    choice.captions = ReadCsvHeader(choice.csvPath, separator);
+    choice.separator = CsvSeparatorFromText(job.separatorText.value_or(settings.ReadSeparator()));
+    choice.captions = ReadCsvHeader(choice.csvPath, choice.separator);
     if (choice.captions.isEmpty()) {
         if (QFileInfo(choice.csvPath).size() == 0)
             throw Error(QStringLiteral("No hay nada que convertir: el fichero CSV «%1» está "
@@ -190,31 +197,36 @@ CsvColumnChoice ChooseCsvColumns(const ConversionJob& job, const ConversionSetti
     return choice;
 }
 
-ConversionOutcome ConvertCsv(const ConversionJob& job, const ConversionSettings& settings,
-                             const std::function<void(double)>& progress) {
-    const CsvColumnChoice choice = ChooseCsvColumns(job, settings);
-    const QString& csvPath = choice.csvPath;
+ConversionPlan PlanConversion(const ConversionJob& job, const ConversionSettings& settings) {
+    ConversionPlan plan;
+    plan.columns = ChooseCsvColumns(job, settings);
+    const CsvColumnChoice& choice = plan.columns;
     if (choice.chosen.empty())
         throw Error(QStringLiteral("No hay nada que convertir: no se ha elegido ninguna columna "
                                    "del fichero (ninguna está marcada en la sección [Columnas] "
                                    "de «%1»). Use --all-columns para convertirlas todas o "
                                    "--columns para elegirlas.")
                         .arg(QDir::toNativeSeparators(settings.fileName())));
-    const char32_t separator =
-        CsvSeparatorFromText(job.separatorText.value_or(settings.ReadSeparator()));
-    const DecimalMarkRule markRule = ChosenDecimalMarks(job, settings);
-    const DateRule dateRule = ChosenDateRule(job, settings);
+    plan.decimalMarks = ChosenDecimalMarks(job, settings);
+    plan.dates = ChosenDateRule(job, settings);
+    const std::vector<SumDefinition> sums = settings.ReadSums();
 
     // A header too wide for a sheet is refused before its names are worked out.
-    CheckSheetColumnCount(qint64(choice.chosen.size()) + settings.ReadSumNames().size());
-    QStringList sheetCaptions;
-    for (const int column : choice.chosen)
-        sheetCaptions.append(choice.captions[column]);
-    const std::vector<DataField> fields = SheetFields(sheetCaptions, choice.chosen);
-    const std::vector<SumColumn> sums = ResolveSums(settings, fields);
+    CheckSheetColumnCount(qint64(choice.chosen.size()) + qint64(sums.size()));
+    plan.sums = ResolveSums(sums, SheetFields(SheetCaptions(choice), choice.chosen));
+    plan.outputPath = ChosenOutputPath(job, choice.csvPath);
+    return plan;
+}
+
+ConversionOutcome RunConversion(const ConversionPlan& plan,
+                                const std::function<void(double)>& progress) {
+    const CsvColumnChoice& choice = plan.columns;
+    const QString& csvPath = choice.csvPath;
+    const char32_t separator = choice.separator;
+    const QStringList sheetCaptions = SheetCaptions(choice);
 
     ConversionOutcome outcome;
-    outcome.outputPath = ChosenOutputPath(job, csvPath);
+    outcome.outputPath = plan.outputPath;
     // The first pass: the row count, so that a file too long for a sheet is refused
     // before anything is written, and the evidence for each column's decimal mark.
     const std::vector<int> fieldOfColumn =
@@ -229,22 +241,27 @@ ConversionOutcome ConvertCsv(const ConversionJob& job, const ConversionSettings&
     outcome.warnings.separator = FindLikelySeparator(csvPath, separator);
     outcome.warnings.add(scan.warnings);
     std::optional<DecimalMarkVotes> others;
-    if (scan.votes.needsOtherColumns(markRule))
+    if (scan.votes.needsOtherColumns(plan.decimalMarks))
         others = ScanOtherColumns(csvPath, separator, fieldOfColumn, checkCancel);
     const std::vector<DecimalMark> marks =
-        scan.votes.resolve(markRule, separator, sheetCaptions, &outcome.warnings.decimalMarks,
-                           others ? &*others : nullptr);
+        scan.votes.resolve(plan.decimalMarks, separator, sheetCaptions,
+                           &outcome.warnings.decimalMarks, others ? &*others : nullptr);
 
     const DateColumns dates =
-        scan.dates.resolve(dateRule, sheetCaptions, &outcome.warnings.dateOrders);
+        scan.dates.resolve(plan.dates, sheetCaptions, &outcome.warnings.dateOrders);
 
     CsvFileRowSource rows(csvPath, separator, choice.captions, choice.chosen, marks, scan.rows,
                           dates);
-    const WorkbookReport report = WriteWorkbook(outcome.outputPath, rows, sums, progress);
+    const WorkbookReport report = WriteWorkbook(outcome.outputPath, rows, plan.sums, progress);
     outcome.dataRows = report.dataRows;
     outcome.cutCells = report.cutCells;
     outcome.warnings.add(report.warnings);
     return outcome;
+}
+
+ConversionOutcome ConvertCsv(const ConversionJob& job, const ConversionSettings& settings,
+                             const std::function<void(double)>& progress) {
+    return RunConversion(PlanConversion(job, settings), progress);
 }
 
 } // namespace tabulix

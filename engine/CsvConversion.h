@@ -2,6 +2,7 @@
 
 #include "engine/ConversionSettings.h"
 #include "engine/DataWarnings.h"
+#include "engine/WorkbookSource.h"
 
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,7 @@ struct ConversionOutcome {
 // The CSV file's columns and those the job converts.
 struct CsvColumnChoice {
     QString csvPath;
+    char32_t separator = U',';
     QStringList captions;    // the header, exactly as split
     std::vector<int> chosen; // header positions in sheet order
 };
@@ -48,11 +50,29 @@ struct CsvColumnChoice {
 // (listing the columns it has).
 CsvColumnChoice ChooseCsvColumns(const ConversionJob& job, const ConversionSettings& settings);
 
-// Runs the job; throws tabulix::Error with a Spanish message on any failure, in
-// which case no output file is left behind. Config.ini is only read. The file is
-// read twice: once to count its rows and find each column's decimal mark, once to
-// write the workbook (three times when the converted columns tell no decimal mark
-// and the others are read for it).
+// A job with everything it needs decided: what the job gives, the rest from
+// Config.ini, read once before any work starts.
+struct ConversionPlan {
+    CsvColumnChoice columns;
+    DecimalMarkRule decimalMarks;
+    DateRule dates;
+    std::vector<SumColumn> sums; // resolved against the sheet's columns
+    QString outputPath;
+};
+
+// Works out the plan; throws tabulix::Error with a Spanish message when the job
+// cannot be done as asked (see ChooseCsvColumns; no column chosen, a setting of
+// Config.ini that is not understood, too many columns for a sheet, two columns
+// that give one field name, an output that may not be written). Nothing is written.
+ConversionPlan PlanConversion(const ConversionJob& job, const ConversionSettings& settings);
+
+// Runs the plan; throws tabulix::Error with a Spanish message on any failure, in
+// which case no output file is left behind. The file is read twice: once to count
+// its rows and find each column's decimal mark, once to write the workbook (three
+// times when the converted columns tell no decimal mark and the others are read for it).
+ConversionOutcome RunConversion(const ConversionPlan& plan,
+                                const std::function<void(double)>& progress = {});
+// The job planned and run; Config.ini is only read.
 ConversionOutcome ConvertCsv(const ConversionJob& job, const ConversionSettings& settings,
                              const std::function<void(double)>& progress = {});
 

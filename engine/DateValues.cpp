@@ -77,9 +77,9 @@ bool SplitTime(std::string_view text, size_t pos, DateParts& parts) {
 bool SplitDate(std::string_view value, DateParts& parts) {
     // Runs on every value of every column that could still be a date column: most
     // values that are none are told by their first character or their length.
-    if (value.empty() || !(IsValueDigit(value.front()) || IsValueBlank(value.front())))
+    if (value.empty() || !(IsValueDigit(value.front()) || platform::IsBlankByte(value.front())))
         return false;
-    const std::string_view text = TrimValueBlanks(value);
+    const std::string_view text = platform::TrimBlanks(value);
     if (text.size() < kShortestDate || text.size() > kLongestDate || !IsValueDigit(text.front()))
         return false;
     size_t pos = 0;
@@ -212,7 +212,7 @@ void DateVotes::noteValue(Column& state, std::string_view value) {
     if (!state.seen) {
         state.seen = true;
         state.shape = {kind, parts.separator, false};
-        state.sample.assign(TrimValueBlanks(value));
+        state.sample.assign(platform::TrimBlanks(value));
     } else if (state.shape.order != kind || state.shape.separator != parts.separator) {
         state.failed = true;
         return;

@@ -4,20 +4,28 @@
 
 namespace tabulix {
 
-std::vector<SumColumn> ResolveSums(const ConversionSettings& settings,
-                                   const std::vector<DataField>& sheetFields) {
-    std::vector<SumColumn> sums;
-    for (const QString& name : settings.ReadSumNames()) {
-        SumColumn sum{name, {}};
-        for (const QString& column : settings.ReadSumColumns(name)) {
-            if (const int index = FindField(sheetFields, ToFieldName(column)); index >= 0)
-                sum.terms.push_back(index);
-            else
-                sum.unknownColumns.append(column);
-        }
-        sums.push_back(std::move(sum));
+int FindSumColumn(const std::vector<DataField>& columns, const QString& storedName) {
+    return FindField(columns, ToFieldName(storedName));
+}
+
+SumColumn ResolveSum(const SumDefinition& sum, const std::vector<DataField>& columns) {
+    SumColumn resolved{sum.name, {}};
+    for (const QString& column : sum.columns) {
+        if (const int index = FindSumColumn(columns, column); index >= 0)
+            resolved.terms.push_back(index);
+        else
+            resolved.unknownColumns.append(column);
     }
-    return sums;
+    return resolved;
+}
+
+std::vector<SumColumn> ResolveSums(const std::vector<SumDefinition>& sums,
+                                   const std::vector<DataField>& sheetFields) {
+    std::vector<SumColumn> resolved;
+    resolved.reserve(sums.size());
+    for (const SumDefinition& sum : sums)
+        resolved.push_back(ResolveSum(sum, sheetFields));
+    return resolved;
 }
 
 } // namespace tabulix

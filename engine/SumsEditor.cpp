@@ -1,5 +1,7 @@
 #include "engine/SumsEditor.h"
 
+#include "engine/SumColumns.h"
+#include "environment/ekEntornoFunc.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
 
@@ -19,12 +21,7 @@ bool SumsEditor::add(const QString& name) {
         throw Error(QStringLiteral("«%1» no sirve como nombre de sumatorio: no puede contener "
                                    "«=» ni empezar por «;», «#» o «[».")
                         .arg(stored));
-    const QString lookup = platform::TIniFile::ComparableName(stored);
-    for (const QString& existing : names())
-        if (platform::TIniFile::ComparableName(existing) == lookup)
-            return false;
-    fSettings.AddSum(stored);
-    return true;
+    return fSettings.AddSum(stored);
 }
 
 void SumsEditor::remove(const QString& name) {
@@ -32,15 +29,15 @@ void SumsEditor::remove(const QString& name) {
 }
 
 QList<bool> SumsEditor::ticksOf(const QString& name, const QStringList& offered) const {
+    // The offered captions as the table would name them, so that the ticks show
+    // exactly the columns the workbook adds up.
+    std::vector<DataField> columns;
+    columns.reserve(size_t(offered.size()));
+    for (const QString& caption : offered)
+        columns.push_back({ToFieldName(caption), caption});
     QList<bool> ticks(offered.size(), false);
-    for (const QString& column : fSettings.ReadSumColumns(name)) {
-        for (qsizetype i = 0; i < offered.size(); ++i) {
-            if (offered[i].compare(column, Qt::CaseInsensitive) == 0) {
-                ticks[i] = true;
-                break;
-            }
-        }
-    }
+    for (const int term : ResolveSum({name, fSettings.ReadSumColumns(name)}, columns).terms)
+        ticks[term] = true;
     return ticks;
 }
 

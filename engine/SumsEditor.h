@@ -26,8 +26,8 @@ public:
     void remove(const QString& name);
 
     // The ticks of sum `name` over the offered columns (the ticked captions): each
-    // stored name ticks the first offered caption equal to it ignoring case; others
-    // are passed over.
+    // stored name ticks the column the workbook would add up for it (FindSumColumn);
+    // others are passed over.
     QList<bool> ticksOf(const QString& name, const QStringList& offered) const;
     // Stores the ticked offered captions, in offered order (names not offered are
     // dropped). Throws tabulix::Error when they cannot be stored.

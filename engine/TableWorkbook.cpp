@@ -45,16 +45,16 @@ bool CanTakeName(const QDir& folder, const QString& name) {
 
 WorkbookReport WriteTableWorkbook(const QString& outputPath, const DataTable& table,
                                   std::vector<qint64> rowOrder, std::vector<int> columns,
-                                  const ConversionSettings& settings,
+                                  const std::vector<SumDefinition>& sums,
                                   const std::function<void(double)>& progress) {
     CheckTableReferences(table, rowOrder, columns);
     std::vector<DataField> sheetFields;
     sheetFields.reserve(columns.size());
     for (const int column : columns)
         sheetFields.push_back(table.fields()[size_t(column)]);
-    const std::vector<SumColumn> sums = ResolveSums(settings, sheetFields);
+    const std::vector<SumColumn> sumColumns = ResolveSums(sums, sheetFields);
     DataTableRowSource source(table, std::move(rowOrder), std::move(columns));
-    return WriteWorkbook(outputPath, source, sums, progress);
+    return WriteWorkbook(outputPath, source, sumColumns, progress);
 }
 
 QString GeneratedWorkbookPath(const QString& folder, const QString& csvPath) {

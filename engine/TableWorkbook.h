@@ -11,12 +11,13 @@
 namespace tabulix {
 
 // The workbook of the loaded table as it is shown: the rows in order (table row
-// numbers), the visible fields in their visual order (sheet columns), and the stored
-// sums resolved against those sheet columns. Throws tabulix::Error as WriteWorkbook
-// does, and for a row or field number outside the table; nothing is left behind then.
+// numbers), the visible fields in their visual order (sheet columns), and the sums
+// (as read from Config.ini before the job starts) resolved against those sheet
+// columns. Throws tabulix::Error as WriteWorkbook does, and for a row or field number
+// outside the table; nothing is left behind then.
 WorkbookReport WriteTableWorkbook(const QString& outputPath, const DataTable& table,
                                   std::vector<qint64> rowOrder, std::vector<int> columns,
-                                  const ConversionSettings& settings,
+                                  const std::vector<SumDefinition>& sums,
                                   const std::function<void(double)>& progress = {});
 
 // Where a generated workbook is saved: folder + "<CSV name>.xlsx" (the CSV file's

@@ -1,5 +1,7 @@
 #include "platform/IniDocument.h"
 
+#include "platform/Blanks.h"
+
 #include <QSet>
 #include <algorithm>
 
@@ -8,24 +10,6 @@ namespace tabulix::platform {
 namespace {
 
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
-
-bool IsBlank(QChar c) {
-    return c == u' ' || c == u'\t';
-}
-bool IsBlankByte(char c) {
-    return c == ' ' || c == '\t';
-}
-
-// Only spaces and tabs count: other white space is part of a name or value.
-QString TrimBlanks(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && IsBlank(text[first]))
-        ++first;
-    while (last > first && IsBlank(text[last - 1]))
-        --last;
-    return text.mid(first, last - first);
-}
 
 QString LineBreaksAsBlanks(QString text) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
@@ -47,7 +31,7 @@ qsizetype SkipBlanks(const QByteArray& text, qsizetype at) {
 } // namespace
 
 QString IniDocument::CleanName(const QString& name) {
-    return TrimBlanks(LineBreaksAsBlanks(name));
+    return TrimBlanks(LineBreaksAsBlanks(name)).toString();
 }
 
 QString IniDocument::ComparableName(const QString& name) {
@@ -89,11 +73,12 @@ IniDocument::Line IniDocument::ParseLine(QByteArray text, QByteArray eol) {
 }
 
 QString IniDocument::name(const Line& line) {
-    return TrimBlanks(QString::fromUtf8(line.text.mid(line.nameAt, line.nameEnd - line.nameAt)));
+    return TrimBlanks(QString::fromUtf8(line.text.mid(line.nameAt, line.nameEnd - line.nameAt)))
+        .toString();
 }
 
 QString IniDocument::value(const Line& line) {
-    return TrimBlanks(QString::fromUtf8(line.text.mid(line.valueAt)));
+    return TrimBlanks(QString::fromUtf8(line.text.mid(line.valueAt))).toString();
 }
 
 IniDocument IniDocument::Parse(const QByteArray& bytes) {

@@ -203,7 +203,7 @@ TEST_F(ConversionSettingsTest, SumsKeepTheirFileOrder) {
     fSettings.AddSum("Copias B/N");
     fSettings.AddSum("Páginas");
     fSettings.WriteSumColumns("COPIAS B/N", {"a", "b"});
-    fSettings.AddSum("copias b/n"); // exists already: keeps its columns
+    EXPECT_FALSE(fSettings.AddSum("copias b/n")); // exists already: keeps its columns
     EXPECT_EQ(fSettings.ReadSumNames(), QStringList({"Total color", "Copias B/N", "Páginas"}));
 
     fSettings.RemoveSum("total color");
@@ -211,6 +211,13 @@ TEST_F(ConversionSettingsTest, SumsKeepTheirFileOrder) {
     EXPECT_EQ(fSettings.ReadSumNames(), QStringList({"Copias B/N", "Páginas", "Nueva Columna"}));
     EXPECT_EQ(fSettings.ReadSumColumns("Copias B/N"), QStringList({"a", "b"}));
     EXPECT_EQ(fSettings.ReadSumColumns("Nueva Columna"), QStringList());
+    // All of them at once, as a workbook job takes them.
+    const std::vector<tabulix::SumDefinition> sums = fSettings.ReadSums();
+    ASSERT_EQ(sums.size(), 3u);
+    for (size_t i = 0; i < sums.size(); ++i) {
+        EXPECT_EQ(sums[i].name, fSettings.ReadSumNames()[qsizetype(i)]);
+        EXPECT_EQ(sums[i].columns, fSettings.ReadSumColumns(sums[i].name));
+    }
     EXPECT_NO_THROW(fSettings.RemoveSum("No existe"));
 }
 

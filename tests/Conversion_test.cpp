@@ -184,7 +184,7 @@ TEST_F(ConversionTest, SumsResolveStoredNamesToSheetColumns) {
     platform::TIniFile ini(fConfig);
     const std::vector<DataField> fields =
         DefineFields({"Copias", "Nombre, con coma", "Total (B/N)"});
-    const std::vector<SumColumn> sums = ResolveSums(ConversionSettings(ini), fields);
+    const std::vector<SumColumn> sums = ResolveSums(ConversionSettings(ini).ReadSums(), fields);
     ASSERT_EQ(sums.size(), 3u);
     EXPECT_EQ(sums[0].name, QStringLiteral("B")); // file order, not sorted
     EXPECT_EQ(sums[0].terms, (std::vector<int>{2, 0, 2}));

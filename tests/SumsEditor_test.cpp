@@ -1,4 +1,5 @@
 #include "engine/ConversionSettings.h"
+#include "engine/SumColumns.h"
 #include "engine/SumsEditor.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
@@ -67,6 +68,21 @@ TEST_F(SumsEditorTest, StoredNamesNotOfferedArePassedOverThenDroppedAtTheNextSto
     EXPECT_EQ(fEditor.ticksOf(QStringLiteral("Suma"), offered), QList<bool>({false, true, true}));
     fEditor.storeTicks(QStringLiteral("Suma"), offered, {true, true, true});
     EXPECT_EQ(fSettings.ReadSumColumns(QStringLiteral("Suma")), offered);
+}
+
+TEST_F(SumsEditorTest, TheTicksShownAreTheColumnsTheWorkbookAddsUp) {
+    // The header changed since the sum was stored: "Total (B/N)" is now "Total [B-N]",
+    // the same field name. Captions equal but for letter case match as before.
+    fEditor.add(QStringLiteral("Suma"));
+    fSettings.WriteSumColumns(QStringLiteral("Suma"),
+                              {QStringLiteral("Total (B/N)"), QStringLiteral("copias")});
+    const QStringList offered{QStringLiteral("Nombre"), QStringLiteral("Copias"),
+                              QStringLiteral("Total [B-N]")};
+    EXPECT_EQ(fEditor.ticksOf(QStringLiteral("Suma"), offered), QList<bool>({false, true, true}));
+    const std::vector<SumColumn> sums = ResolveSums(fSettings.ReadSums(), DefineFields(offered));
+    ASSERT_EQ(sums.size(), 1u);
+    EXPECT_EQ(sums[0].terms, (std::vector<int>{2, 1}));
+    EXPECT_TRUE(sums[0].unknownColumns.isEmpty());
 }
 
 TEST_F(SumsEditorTest, NamesThatCannotBeStoredAreRefusedWithAReason) {

@@ -68,7 +68,7 @@ TEST_F(TableWorkbookTest, TheSheetHoldsTheShownRowsAndColumnsWithSumsOnTheirShee
     order.apply();
     // Columns dragged into another order, Color hidden.
     const WorkbookReport report =
-        WriteTableWorkbook(output(), fTable, order.rows(), {3, 0, 1}, fSettings);
+        WriteTableWorkbook(output(), fTable, order.rows(), {3, 0, 1}, fSettings.ReadSums());
     EXPECT_EQ(report.dataRows, 3);
 
     const XlsxContent sheet = ReadXlsx(output());
@@ -98,7 +98,7 @@ TEST_F(TableWorkbookTest, RowsOrColumnsOutsideTheTableAreRefusedLeavingNothing) 
         std::vector<int> columns;
     } cases[] = {{{0, 4}, {0}}, {{-1}, {0}}, {{0}, {4}}, {{0}, {-1}}};
     for (const auto& c : cases) {
-        EXPECT_THROW(WriteTableWorkbook(output(), fTable, c.rows, c.columns, fSettings), Error);
+        EXPECT_THROW(WriteTableWorkbook(output(), fTable, c.rows, c.columns, {}), Error);
         EXPECT_TRUE(FolderEntries(fDir.filePath(QStringLiteral("salida"))).isEmpty());
     }
 }
