@@ -208,19 +208,20 @@ TEST(UpdaterProgress, FollowsARealDownloadAndStaysOpenUntilItsEnd) {
     update.SetTrustedKey(key.publicKey());
     update.SetProgressWindow(&TUpdaterProgress::Presenter());
 
-    // Meanwhile the user tries the close box.
+    // Once the gauge has moved (however slow the machine), the user tries the close box.
     bool seenOpen = false;
     int seenValue = -1;
     QTimer attempt;
-    attempt.setSingleShot(true);
     QObject::connect(&attempt, &QTimer::timeout, [&] {
         TUpdaterProgress* window = TUpdaterProgress::Current();
-        ASSERT_NE(window, nullptr);
+        if (!window || window->Gauge()->value() <= 0)
+            return;
+        attempt.stop();
+        seenValue = window->Gauge()->value();
         window->close();
         seenOpen = TUpdaterProgress::Current() == window && window->isVisible();
-        seenValue = window->Gauge()->value();
     });
-    attempt.start(200);
+    attempt.start(20);
     EXPECT_FALSE(update.DownSetup());
     EXPECT_TRUE(seenOpen);
     EXPECT_GT(seenValue, 0);
