@@ -2,7 +2,6 @@
 
 #include "conversion/CsvRecords.h"
 #include "conversion/DataTable.h"
-#include "environment/ekEntornoFunc.h"
 #include "platform/FileChecks.h"
 
 #include <QDir>

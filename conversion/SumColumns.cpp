@@ -1,7 +1,5 @@
 #include "conversion/SumColumns.h"
 
-#include "environment/ekEntornoFunc.h"
-
 namespace tabulix {
 
 std::vector<SumColumn> ResolveSums(const ConversionSettings& settings,

@@ -5,7 +5,7 @@
 #include "conversion/RangeStyles.h"
 #include "conversion/SheetLimits.h"
 #include "conversion/SheetWriterThread.h"
-#include "environment/ekEntornoFunc.h"
+#include "platform/ColumnLetters.h"
 #include "platform/Error.h"
 #include "platform/PendingFile.h"
 #include "platform/XlsxWriter.h"
@@ -34,7 +34,7 @@ public:
     explicit SumFormula(const std::vector<int>& terms) {
         for (size_t i = 0; i < terms.size(); ++i) {
             std::string piece(i == 0 ? "=" : "+");
-            piece += ColumnLetters(terms[i] + 1).toStdString();
+            piece += platform::ColumnLetters(terms[i] + 1);
             fPieces.push_back(std::move(piece));
         }
         if (!fPieces.empty())

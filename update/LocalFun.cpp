@@ -1,6 +1,5 @@
 #include "update/LocalFun.h"
 
-#include "environment/ekEntornoFunc.h"
 #include "environment/ekEntornoVar.h"
 #include "platform/Error.h"
 
@@ -8,17 +7,13 @@ namespace tabulix {
 
 std::unique_ptr<TekUpdate> AppUpdate;
 
-const QString kDefaultUpdateRepository =
-    QStringLiteral("https://www.morvasen.example/descargas/tools/Tabulix/");
-
 void CreateAppUpdate() {
     if (!Software.Config)
         throw Error(QStringLiteral("El fichero de configuración no está abierto"));
     AppUpdate = std::make_unique<TekUpdate>(*Software.Config, Software.VerFull, Software.Directory);
     AppUpdate->SetVerBaseFileName(QStringLiteral("zorudari.xml"));
     AppUpdate->SetSetupBaseFileName(QStringLiteral("zorUdari.exe"));
-    AppUpdate->SetRepository(ReadIniString(
-        QStringLiteral("Config"), QStringLiteral("UpdateRepository"), kDefaultUpdateRepository));
+    AppUpdate->SetRepository(ConfiguredRepository(*Software.Config, kDefaultUpdateRepository));
 }
 
 } // namespace tabulix

@@ -10,9 +10,6 @@ namespace tabulix {
 // until the program ends.
 extern std::unique_ptr<TekUpdate> AppUpdate;
 
-// The repository the program asks unless Config.ini names another one.
-extern const QString kDefaultUpdateRepository;
-
 // Creates AppUpdate for the running program (Software must be filled): version file
 // "zorudari.xml", setup "zorUdari.exe", repository from Config.ini's
 // "Config"/"UpdateRepository", kDefaultUpdateRepository when missing.
