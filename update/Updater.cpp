@@ -24,7 +24,8 @@ const QString kComponentRepository = QStringLiteral("https://www.morvasen.exampl
 const QString kDefaultUpdateRepository = kComponentRepository + QStringLiteral("tools/Tabulix/");
 
 QString ConfiguredRepository(const platform::TIniFile& config, const QString& fallback) {
-    return config.ReadString(QStringLiteral("Config"), QStringLiteral("UpdateRepository"), fallback);
+    return config.ReadString(QStringLiteral("Config"), QStringLiteral("UpdateRepository"),
+                             fallback);
 }
 
 namespace {
