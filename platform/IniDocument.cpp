@@ -182,6 +182,10 @@ QStringList IniDocument::sections() const {
     return names;
 }
 
+bool IniDocument::hasSection(const QString& section) const {
+    return !blocks(ComparableName(section)).isEmpty();
+}
+
 std::optional<QString> IniDocument::value(const QString& section, const QString& key) const {
     const QString lookup = ComparableName(key);
     for (const Block& block : blocks(ComparableName(section))) {

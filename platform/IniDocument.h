@@ -30,6 +30,7 @@ public:
 
     // Section names in file order, each once.
     QStringList sections() const;
+    bool hasSection(const QString& section) const;
     std::optional<QString> value(const QString& section, const QString& key) const;
     // Keys in file order, each once, with the value of its first line.
     QList<Entry> entries(const QString& section) const;
