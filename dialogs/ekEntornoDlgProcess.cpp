@@ -1,6 +1,7 @@
 #include "dialogs/ekEntornoDlgProcess.h"
 
 #include "threads/BackgroundJob.h"
+#include "widgets/PicturesGui.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -8,7 +9,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -36,49 +36,6 @@ QFont TextFont(int pixelSize) {
     return font;
 }
 
-// A grey hourglass, 32 by 32: two glass bulbs between two bars, sand in both bulbs.
-QPixmap HourglassPixmap() {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor dark(96, 96, 96);
-    const QColor sand(160, 160, 160);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(dark);
-    painter.drawRoundedRect(QRectF(5, 2, 22, 4), 1.5, 1.5);
-    painter.drawRoundedRect(QRectF(5, 26, 22, 4), 1.5, 1.5);
-
-    QPainterPath glass;
-    glass.moveTo(8, 6);
-    glass.lineTo(24, 6);
-    glass.cubicTo(24, 12, 18, 14, 17, 16);
-    glass.cubicTo(18, 18, 24, 20, 24, 26);
-    glass.lineTo(8, 26);
-    glass.cubicTo(8, 20, 14, 18, 15, 16);
-    glass.cubicTo(14, 14, 8, 12, 8, 6);
-    painter.setBrush(QColor(235, 235, 235));
-    painter.setPen(QPen(dark, 1.5));
-    painter.drawPath(glass);
-
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(sand);
-    QPainterPath upperSand;
-    upperSand.moveTo(11, 10);
-    upperSand.lineTo(21, 10);
-    upperSand.lineTo(16, 15);
-    upperSand.closeSubpath();
-    painter.drawPath(upperSand);
-    QPainterPath lowerSand;
-    lowerSand.moveTo(10, 25);
-    lowerSand.cubicTo(11, 21, 14, 20, 16, 19);
-    lowerSand.cubicTo(18, 20, 21, 21, 22, 25);
-    lowerSand.closeSubpath();
-    painter.drawPath(lowerSand);
-    painter.drawRect(QRectF(15.5, 15, 1, 5));
-    return pixmap;
-}
-
 } // namespace
 
 TekEntornoDlgProcess_::TekEntornoDlgProcess_(QWidget* parent)
@@ -93,7 +50,7 @@ TekEntornoDlgProcess_::TekEntornoDlgProcess_(QWidget* parent)
 
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(15, 15, 32, 32);
-    Image1->setPixmap(HourglassPixmap());
+    Image1->setPixmap(widgets::HourglassPicture(32));
     Image1->setAccessibleName(QStringLiteral("Reloj de arena"));
 
     lTexto->setObjectName(QStringLiteral("lTexto"));

@@ -183,4 +183,15 @@ DecimalEvidence DecimalEvidenceOf(std::string_view utf8) {
     return point ? DecimalEvidence::dePointOnly : DecimalEvidence::deNone;
 }
 
+bool IsNumericText(const QString& text) {
+    const auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text)
+        if (!isDigit(c) && c != QLatin1Char('+') && c != QLatin1Char(',') &&
+            c != QLatin1Char('-') && c != QLatin1Char('.'))
+            return false;
+    return text.indexOf(QLatin1Char('-')) <= 0 && isDigit(text.back());
+}
+
 } // namespace tabulix

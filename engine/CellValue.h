@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <string_view>
 
 namespace tabulix {
@@ -42,5 +43,10 @@ enum class DecimalEvidence {
     deEither,    // a number with either mark, a different one (1.000; 23.110; 1,500)
 };
 DecimalEvidence DecimalEvidenceOf(std::string_view utf8);
+
+// The looser test for a number typed into an edit or written in Config.ini: true for a
+// non-empty text of digits and "+,-." that ends in a digit and has no "-" other than as
+// its first character (only the first "-" is looked at).
+bool IsNumericText(const QString& text);
 
 } // namespace tabulix

@@ -2,7 +2,6 @@
 
 #include "engine/CsvRecords.h"
 #include "engine/DataTable.h"
-#include "environment/ekEntornoFunc.h"
 #include "platform/FileChecks.h"
 
 #include <QDir>

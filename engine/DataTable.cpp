@@ -1,6 +1,5 @@
 #include "engine/DataTable.h"
 
-#include "environment/ekEntornoFunc.h"
 #include "platform/Error.h"
 
 #include <QHash>
@@ -24,10 +23,40 @@ QString Quoted(const QString& caption) {
     return QStringLiteral("«%1»").arg(caption);
 }
 
+bool isAsciiDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+bool isAsciiLetterOrDigit(QChar c) {
+    return isAsciiDigit(c) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+           (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+}
+
 } // namespace
 
 bool IsBlankCaption(const QString& caption) {
     return std::all_of(caption.begin(), caption.end(), [](QChar c) { return c.unicode() <= 32; });
+}
+
+QString ToFieldName(const QString& text) {
+    if (text.trimmed().isEmpty())
+        return text;
+    QString name;
+    name.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (isAsciiLetterOrDigit(c)) {
+            name += c;
+            continue;
+        }
+        // A character outside the basic plane is one character, one "_".
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        name += QLatin1Char('_');
+    }
+    if (isAsciiDigit(name[0]))
+        name[0] = QLatin1Char('_');
+    return name;
 }
 
 std::vector<DataField> DefineFields(const QStringList& header, const QList<bool>& ticks) {

@@ -48,6 +48,10 @@ public:
 // A caption of blanks and control characters only, which names no field.
 bool IsBlankCaption(const QString& caption);
 
+// A caption as a field name: every character other than A-Z, a-z, 0-9 becomes "_",
+// and so does a leading digit. A blank text is returned unchanged.
+QString ToFieldName(const QString& text);
+
 // The fields for the ticked columns of a header (ticks[i] for header[i]; a column
 // without a tick is unticked), in header order. Throws tabulix::Error with a Spanish
 // message naming the columns involved (a FieldNameError) when a ticked caption has no usable name

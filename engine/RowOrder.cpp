@@ -370,7 +370,7 @@ std::vector<qint64> RowOrder::ordered(const std::function<void(double)>& progres
 }
 
 void RowOrder::apply(const std::function<void(double)>& progress) {
-    adopt(ordered(progress));
+    fRows = ordered(progress);
 }
 
 QStringList RowOrder::distinctValues(int field, int limit, bool* truncated) const {

@@ -62,13 +62,8 @@ public:
 
     // Recomputes the order after changes; progress (0 to 1) may throw to cancel, and
     // then the previous order stays. rows() changes at the end: a reader on another
-    // thread must not look at rows() meanwhile. A caller that keeps showing the old
-    // order while the new one is computed runs ordered() on a worker thread and hands
-    // its result to adopt() in its own thread; the sort and filters must not change
-    // in between.
+    // thread must not look at rows() meanwhile.
     void apply(const std::function<void(double)>& progress = {});
-    std::vector<qint64> ordered(const std::function<void(double)>& progress = {}) const;
-    void adopt(std::vector<qint64> rows) { fRows = std::move(rows); }
 
     // Table row numbers in display order.
     const std::vector<qint64>& rows() const { return fRows; }
@@ -86,6 +81,8 @@ private:
     // The rows passing every filter in file order; none when no filter is set (all rows).
     std::optional<std::vector<quint32>>
     filteredRows(const std::function<void(double)>& progress) const;
+    // The order the sort and filters give now, rows() left as it is.
+    std::vector<qint64> ordered(const std::function<void(double)>& progress) const;
 
     const DataTable* fTable = nullptr;
     TextCollation fCollation;

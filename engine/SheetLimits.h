@@ -1,11 +1,12 @@
 #pragma once
 
+#include "xlsx/ColumnLetters.h"
+
 #include <QtGlobal>
 
 namespace tabulix {
 
-// Excel's sheet size.
-constexpr int kMaxSheetColumns = 16384;
+// Excel's sheet size: kMaxSheetRows rows, platform::kLastSheetColumn columns.
 constexpr qint64 kMaxSheetRows = 1048576;
 
 // Throw tabulix::Error with a Spanish message when a sheet of this many columns

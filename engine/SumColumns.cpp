@@ -1,6 +1,5 @@
 #include "engine/SumColumns.h"
 
-#include "environment/ekEntornoFunc.h"
 
 namespace tabulix {
 

@@ -5,7 +5,7 @@
 #include "engine/RangeStyles.h"
 #include "engine/SheetLimits.h"
 #include "engine/SheetWriterThread.h"
-#include "environment/ekEntornoFunc.h"
+#include "xlsx/ColumnLetters.h"
 #include "platform/Error.h"
 #include "platform/PendingFile.h"
 #include "xlsx/XlsxWriter.h"
@@ -34,7 +34,7 @@ public:
     explicit SumFormula(const std::vector<int>& terms) {
         for (size_t i = 0; i < terms.size(); ++i) {
             std::string piece(i == 0 ? "=" : "+");
-            piece += ColumnLetters(terms[i] + 1).toStdString();
+            piece += platform::ColumnLetters(terms[i] + 1);
             fPieces.push_back(std::move(piece));
         }
         if (!fPieces.empty())

@@ -75,7 +75,7 @@ struct tSystem {
     TDSiWindowsVersion WindowsVer = wvUnknown;
     tWindowsPlataform WindowsPlataform = wp32;
     QString Computer_Name;
-    QString IP_Local;
+    QString IP_Local; // empty; filled on request (GetLocalIP), a host-name lookup that may block
     QString IP_Publica;
     QString DesktopDir;
 };

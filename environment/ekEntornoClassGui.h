@@ -63,16 +63,14 @@ public:
     ~TForm() override;
 
     // Design. Each setter applies the matching window flags; call them before the first show.
-    TBorderStyle borderStyle() const { return fBorderStyle; }
     void setBorderStyle(TBorderStyle style);
-    TFormStyle formStyle() const { return fFormStyle; }
     void setFormStyle(TFormStyle style);
     TPosition position() const { return fPosition; }
     void setPosition(TPosition position) { fPosition = position; }
-    bool hasMaximizeButton() const { return fMaximizeButton; }
     void setMaximizeButton(bool on);
-    bool hasMinimizeButton() const { return fMinimizeButton; }
     void setMinimizeButton(bool on);
+    // The window sees every key before the focused control (on by default).
+    void setKeyPreview(bool on) { fKeyPreview = on; }
 
     // The per-user folder where the window keeps its geometry and settings store; empty: it
     // keeps nothing. A window opened by another of the program's windows starts with that
@@ -80,6 +78,8 @@ public:
     const QString& SettingsFolder() const { return fSettingsFolder; }
     void setSettingsFolder(const QString& folder) { fSettingsFolder = folder; }
 
+    // From here to EnableDraw: kept for the environment unit's interface; the program does
+    // not call them.
     // Whether saved geometry is applied when the window is loaded.
     bool SettingsLoad() const { return fSettingsLoad; }
     void setSettingsLoad(bool on) { fSettingsLoad = on; }
@@ -88,9 +88,6 @@ public:
     // True until the window has been activated once.
     bool isFirstActivate() const { return fFirstActivate; }
     void setFirstActivate(bool on) { fFirstActivate = on; }
-    // The window sees every key before the focused control (on by default).
-    bool keyPreview() const { return fKeyPreview; }
-    void setKeyPreview(bool on) { fKeyPreview = on; }
     // When true, the next key press is left alone by the key rules.
     bool KeyDownExit() const { return fKeyDownExit; }
     void setKeyDownExit(bool on) { fKeyDownExit = on; }
@@ -204,6 +201,7 @@ class TPanel : public QFrame {
 public:
     explicit TPanel(QWidget* parent = nullptr);
 
+    // Kept for the environment unit's interface; the program does not call them.
     bool VisibleWithEfect() const { return !isHidden(); }
     // Showing slides the panel in from the right over 200 ms; hiding slides it out to the
     // right, then hides it.

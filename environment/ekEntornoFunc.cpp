@@ -1,6 +1,7 @@
 #include "environment/ekEntornoFunc.h"
 
 #include "environment/ekEntornoVar.h"
+#include "xlsx/ColumnLetters.h"
 #include "platform/Error.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Process.h"
@@ -38,11 +39,6 @@ QString cutAfterNumber(const QString& text, int numbers) {
 
 bool isAsciiDigit(QChar c) {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
-bool isAsciiLetterOrDigit(QChar c) {
-    return isAsciiDigit(c) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
-           (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
 }
 
 // The text a variant shows the user: numbers with the locale's decimal separator
@@ -264,27 +260,6 @@ QString AddSeparator(const QString& text, const QString& separator) {
     return text.trimmed().isEmpty() ? text : text + separator;
 }
 
-QString ToFieldName(const QString& text) {
-    if (text.trimmed().isEmpty())
-        return text;
-    QString name;
-    name.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (isAsciiLetterOrDigit(c)) {
-            name += c;
-            continue;
-        }
-        // A character outside the basic plane is one character, one "_".
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        name += QLatin1Char('_');
-    }
-    if (isAsciiDigit(name[0]))
-        name[0] = QLatin1Char('_');
-    return name;
-}
-
 QString TagValue(const QString& tag, const QString& text) {
     const QString upperTag = tag.toUpper();
     QString document = text.toUpper();
@@ -302,25 +277,7 @@ QString TagValue(const QString& tag, const QString& text) {
 }
 
 QString ColumnLetters(int column) {
-    constexpr int kLastColumn = 16384; // XFD, the last column of a worksheet
-    if (column < 1 || column > kLastColumn)
-        throw Error(QStringLiteral("Número de columna fuera de rango: %1 (debe estar entre 1 y %2)")
-                        .arg(column)
-                        .arg(kLastColumn));
-    QString letters;
-    for (int n = column; n > 0; n = (n - 1) / 26)
-        letters.prepend(QLatin1Char(char('A' + (n - 1) % 26)));
-    return letters;
-}
-
-bool IsNumericText(const QString& text) {
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text)
-        if (!isAsciiDigit(c) && c != QLatin1Char('+') && c != QLatin1Char(',') &&
-            c != QLatin1Char('-') && c != QLatin1Char('.'))
-            return false;
-    return text.indexOf(QLatin1Char('-')) <= 0 && isAsciiDigit(text.back());
+    return QString::fromStdString(platform::ColumnLetters(column));
 }
 
 void FilterFloatKey(const QString& text, QChar& key, bool controlDown,

@@ -84,17 +84,15 @@ QString AddBackslash(const QString& path);
 QString URLPath(const QString& url);
 // text + separator when text is not blank, else text.
 QString AddSeparator(const QString& text, const QString& separator);
-// A caption as a field name: every character other than A-Z, a-z, 0-9 becomes "_",
-// and so does a leading digit. A blank text is returned unchanged.
+// A caption as a field name; the rule lives beside the data table (engine/DataTable.h).
 QString ToFieldName(const QString& text);
 // The upper-cased content of the first element named tag in an XML-like text; empty
 // when there is none or it is empty.
 QString TagValue(const QString& tag, const QString& text);
-// The spreadsheet letters of a 1-based column, A to XFD (16384). Throws
-// tabulix::Error for a column outside 1..16384.
+// platform::ColumnLetters as a QString: the letters of a column counted from 1, A to XFD.
 QString ColumnLetters(int column);
-// True for a non-empty text of digits and "+,-." that ends in a digit and has no
-// "-" other than as its first character (only the first "-" is looked at).
+// Whether a typed or configured text is a number; the rule lives beside the cell values
+// (engine/CellValue.h).
 bool IsNumericText(const QString& text);
 
 // Key filters for numeric edit boxes. A refused key becomes QChar(0). The Control

@@ -89,8 +89,6 @@ void InitEntorno(const QString& executablePath) {
     const platform::KernelVersion kernel = platform::RunningKernelVersion();
     SystemInfo.WindowsVer_Desc +=
         QStringLiteral(" [%1-%2-%3]").arg(kernel.major).arg(kernel.minor).arg(kernel.build);
-    if (SystemInfo.WindowsVer != wvWinXP)
-        SystemInfo.IP_Local = GetLocalIP();
 
     EntornoVars.AppLog = TAppLog::New();
 }

@@ -29,10 +29,6 @@ bool OpenUrl(const QString& url) {
     return openWithDesktop(url);
 }
 
-bool OpenDocument(const QString& path) {
-    return openWithDesktop(QFileInfo(path).absoluteFilePath());
-}
-
 bool OpenDocumentQuietly(const QString& path, int waitMs) {
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty())

@@ -282,10 +282,7 @@ TEST_F(RowOrderTest, ACancelledApplyKeepsThePreviousOrder) {
     }),
                  std::runtime_error);
     EXPECT_EQ(fOrder.rows(), before);
-    // ordered() leaves rows() alone until adopted.
-    const std::vector<qint64> next = fOrder.ordered();
-    EXPECT_EQ(fOrder.rows(), before);
-    fOrder.adopt(next);
+    fOrder.apply();
     EXPECT_EQ(ValuesInOrder(fTable, fOrder), std::vector<std::string>({"c", "b", "a"}));
 }
 

@@ -32,16 +32,6 @@ TEST_F(ShellTest, OpenUrlHandsTheAddressOver) {
     EXPECT_EQ(opened(), QStringLiteral("https://www.morvasen.es/tabulix?v=1&x=2"));
 }
 
-// A relative name is made absolute, so a file named like an option stays a file.
-TEST_F(ShellTest, OpenDocumentPassesAnAbsolutePath) {
-    const QString previous = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(fOpener.folder()));
-    const bool started = platform::OpenDocument(QStringLiteral("--help"));
-    QDir::setCurrent(previous);
-    EXPECT_TRUE(started);
-    EXPECT_EQ(opened(), QDir(fOpener.folder()).filePath(QStringLiteral("--help")));
-}
-
 TEST_F(ShellTest, WithoutAnOpenerNothingStarts) {
     QTemporaryDir emptyFolder;
     test::ScopedEnvironmentVariable path("PATH", emptyFolder.path().toUtf8());

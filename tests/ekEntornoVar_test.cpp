@@ -115,10 +115,11 @@ TEST_F(EntornoStart, RecordsTheMachineWithoutFailing) {
             << SystemInfo.WindowsID.toStdString();
     }
 
-    if (SystemInfo.IP_Local != QStringLiteral("none")) {
-        const QHostAddress address(SystemInfo.IP_Local);
-        EXPECT_EQ(address.protocol(), QAbstractSocket::IPv4Protocol)
-            << SystemInfo.IP_Local.toStdString();
+    // The host-name lookup waits until something asks for the address.
+    EXPECT_TRUE(SystemInfo.IP_Local.isEmpty());
+    if (const QString ip = GetLocalIP(); ip != QStringLiteral("none")) {
+        const QHostAddress address(ip);
+        EXPECT_EQ(address.protocol(), QAbstractSocket::IPv4Protocol) << ip.toStdString();
     }
     EXPECT_TRUE(SystemInfo.IP_Publica.isEmpty());
     EXPECT_TRUE(SystemInfo.DesktopDir.startsWith(home())) << SystemInfo.DesktopDir.toStdString();

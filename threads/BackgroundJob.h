@@ -53,7 +53,6 @@ public:
     // for the queued end (their event loop was ended under them).
     void cancelAndWait();
 
-    bool isRunning() const { return fRunning; }
     bool isFinished() const { return fFinished; }
     // After finished(): true when the work ended by JobCancelled.
     bool wasCancelled() const { return fCancelled; }

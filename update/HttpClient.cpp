@@ -1,5 +1,6 @@
 #include "update/HttpClient.h"
 
+#include "platform/BusyGuard.h"
 #include "platform/Error.h"
 
 #include <QNetworkAccessManager>
@@ -62,13 +63,6 @@ int httpStatus(const QNetworkReply& reply) {
     return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
-// Clears the flag on every way out of a request.
-struct BusyFlag {
-    explicit BusyFlag(bool& flag) : fFlag(flag) { fFlag = true; }
-    ~BusyFlag() { fFlag = false; }
-    bool& fFlag;
-};
-
 } // namespace
 
 THttpClient::THttpClient() : fManager(std::make_unique<QNetworkAccessManager>()) {}
@@ -108,7 +102,7 @@ qint64 THttpClient::Get(const QUrl& url, const BodySink& sink,
             QStringLiteral("La dirección «%1» no es una dirección web válida").arg(url.toString()));
     if (fBusy)
         throw Error(QStringLiteral("Ya hay una descarga en curso"));
-    BusyFlag busy(fBusy);
+    const platform::BusyGuard busy(fBusy);
 
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,

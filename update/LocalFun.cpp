@@ -5,9 +5,6 @@
 
 namespace tabulix {
 
-const QString kDefaultUpdateRepository =
-    QStringLiteral("https://www.morvasen.example/descargas/tools/Tabulix/");
-
 std::unique_ptr<TekUpdate> CreateAppUpdate(const tSoftware& software) {
     if (!software.Config)
         throw Error(QStringLiteral("El fichero de configuración no está abierto"));
@@ -15,8 +12,7 @@ std::unique_ptr<TekUpdate> CreateAppUpdate(const tSoftware& software) {
         std::make_unique<TekUpdate>(*software.Config, software.VerFull, software.Directory);
     update->SetVerBaseFileName(QStringLiteral("zorudari.xml"));
     update->SetSetupBaseFileName(QStringLiteral("zorUdari.exe"));
-    update->SetRepository(software.Config->ReadString(
-        QStringLiteral("Config"), QStringLiteral("UpdateRepository"), kDefaultUpdateRepository));
+    update->SetRepository(ConfiguredRepository(*software.Config, kDefaultUpdateRepository));
     return update;
 }
 

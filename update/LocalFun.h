@@ -8,9 +8,6 @@ namespace tabulix {
 
 struct tSoftware;
 
-// The repository the program asks unless Config.ini names another one.
-extern const QString kDefaultUpdateRepository;
-
 // The update component of the program software describes (its Config.ini, version and
 // folder): version file "zorudari.xml", setup "zorUdari.exe", repository from Config.ini's
 // "Config"/"UpdateRepository", kDefaultUpdateRepository when missing. Throws

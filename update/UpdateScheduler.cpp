@@ -2,6 +2,7 @@
 
 #include "environment/ekEntornoClass.h"
 #include "environment/ekEntornoFunc.h"
+#include "platform/BusyGuard.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBoxes.h"
@@ -25,16 +26,6 @@ void UpdateScheduler::Start() {
     if (!fSoftware.PackageManaged)
         ftiUpdate.start();
 }
-
-// Marks the scheduler busy for the lifetime of the object.
-class UpdateScheduler::BusyScope {
-public:
-    explicit BusyScope(bool& busy) : fBusy(busy) { fBusy = true; }
-    ~BusyScope() { fBusy = false; }
-
-private:
-    bool& fBusy;
-};
 
 void UpdateScheduler::Stop() {
     fStopped = true;
@@ -90,7 +81,7 @@ void UpdateScheduler::acUpdateExecute() {
                            "actualizaciones del escritorio)."));
         return;
     }
-    const BusyScope busy(fBusy);
+    const platform::BusyGuard busy(fBusy);
     try {
         if (!fExistUpdate)
             CheckForUpdates();
@@ -138,7 +129,7 @@ void UpdateScheduler::tiUpdateTimer() {
     try {
         bool found = false;
         {
-            const BusyScope busy(fBusy);
+            const platform::BusyGuard busy(fBusy);
             found = CheckForUpdates();
         }
         if (fStopped)

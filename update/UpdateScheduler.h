@@ -86,8 +86,6 @@ signals:
     void closeRequested();
 
 private:
-    class BusyScope;
-
     void tiUpdateTimer();
     bool CheckForUpdates();
     void DownloadUpdate();

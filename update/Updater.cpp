@@ -1,6 +1,7 @@
 #include "update/Updater.h"
 
 #include "environment/ekEntornoFunc.h"
+#include "platform/BusyGuard.h"
 #include "platform/Error.h"
 #include "platform/FileWrite.h"
 #include "platform/IniFile.h"
@@ -18,9 +19,17 @@
 #include <unistd.h>
 
 namespace tabulix {
-namespace {
 
 const QString kComponentRepository = QStringLiteral("https://www.morvasen.example/descargas/");
+const QString kDefaultUpdateRepository = kComponentRepository + QStringLiteral("tools/Tabulix/");
+
+QString ConfiguredRepository(const platform::TIniFile& config, const QString& fallback) {
+    return config.ReadString(QStringLiteral("Config"), QStringLiteral("UpdateRepository"),
+                             fallback);
+}
+
+namespace {
+
 // A version file is a few lines; anything far larger is not one.
 constexpr qint64 kMaximumVersionFileBytes = 64 * 1024;
 // A signature is 64 bytes; a little room so a wrong size is told as a bad signature.
@@ -114,8 +123,7 @@ TekUpdate::TekUpdate(const platform::TIniFile& config, QString runningVersion,
     : fVerBaseFileName(QStringLiteral("innsetup.xml")),
       fSetupBaseFileName(QStringLiteral("innsetup.exe")),
       fDirDownloadFiles(QStringLiteral("download-files")),
-      fRepository(config.ReadString(QStringLiteral("Config"), QStringLiteral("UpdateRepository"),
-                                    kComponentRepository)),
+      fRepository(ConfiguredRepository(config, kComponentRepository)),
       fRunningVersion(std::move(runningVersion)), fProgramFolder(std::move(programFolder)),
       fTrustedKey(BuiltInUpdateKey()) {
     fidHTTP.SetEvents(this);
@@ -231,19 +239,17 @@ bool TekUpdate::DownSetup() {
         fLastFailure = QStringLiteral("Ya hay una descarga en curso");
         return false;
     }
-    fDownloading = true;
+    const platform::BusyGuard downloading(fDownloading);
     fLastFailure.clear();
-    bool saved = false;
     try {
         SaveSetup(ExpectedSetupDigest());
-        saved = true;
+        return true;
     } catch (const Error& error) {
         fLastFailure = error.message();
     } catch (const std::exception& error) {
         fLastFailure = QString::fromLocal8Bit(error.what());
     }
-    fDownloading = false;
-    return saved;
+    return false;
 }
 
 void TekUpdate::WorkBegin(qint64 total) {

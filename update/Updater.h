@@ -24,6 +24,13 @@ enum tUpdateType {
 // whole number.
 tUpdateType CompareVersions(const QString& server, const QString& local);
 
+// The maker's download folder, the component's own repository, and in it the program's.
+extern const QString kComponentRepository;
+extern const QString kDefaultUpdateRepository;
+// The repository Config.ini's section "Config", key "UpdateRepository" names, fallback
+// when it names none.
+QString ConfiguredRepository(const platform::TIniFile& config, const QString& fallback);
+
 // The download progress window, as the update component sees it. The window itself
 // lives on the widgets side (fUpdaterProgress).
 class TransferProgress {

@@ -1,5 +1,7 @@
 #include "widgets/ControlsGui.h"
 
+#include "platform/BusyGuard.h"
+
 #include <QAction>
 #include <QKeyEvent>
 #include <QMenu>
@@ -22,16 +24,17 @@ TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent) {
 }
 
 void TCheckListBox::setCaptions(const QStringList& captions) {
-    fSilent = true;
-    clear();
-    for (const QString& caption : captions) {
-        auto* item = new QListWidgetItem(caption, this);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-        // A caption may be blank or very long: the tooltip shows it whole.
-        item->setToolTip(caption);
+    {
+        const platform::BusyGuard silent(fSilent);
+        clear();
+        for (const QString& caption : captions) {
+            auto* item = new QListWidgetItem(caption, this);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+            // A caption may be blank or very long: the tooltip shows it whole.
+            item->setToolTip(caption);
+        }
     }
-    fSilent = false;
     fitTwoColumns();
 }
 
@@ -47,9 +50,8 @@ bool TCheckListBox::isTicked(int index) const {
 }
 
 void TCheckListBox::setTicked(int index, bool ticked) {
-    fSilent = true;
+    const platform::BusyGuard silent(fSilent);
     item(index)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
-    fSilent = false;
 }
 
 QList<bool> TCheckListBox::ticks() const {

@@ -10,13 +10,13 @@ const QColor kBlue(79, 129, 189);
 const QColor kGreen(155, 187, 89);
 const QColor kDarkGreen(33, 115, 70);
 
-// A transparent square canvas in a 100 x 100 coordinate system.
+// A transparent square canvas in a grid x grid coordinate system.
 struct Canvas {
-    explicit Canvas(int size) : pixmap(size, size) {
+    explicit Canvas(int size, double grid = 100) : pixmap(size, size) {
         pixmap.fill(Qt::transparent);
         painter.begin(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(size / 100.0, size / 100.0);
+        painter.scale(size / grid, size / grid);
     }
     QPixmap done() {
         painter.end();
@@ -102,24 +102,45 @@ QPixmap WorkbookPicture(int size) {
     return c.done();
 }
 
+// Two glass bulbs between two bars, sand in both, in greys; drawn on the 32 x 32 grid of
+// the progress window, which shows it at that size.
 QPixmap HourglassPicture(int size) {
-    Canvas c(size);
-    c.painter.setPen(QPen(QColor(110, 110, 110), 5, Qt::SolidLine, Qt::RoundCap));
-    c.painter.drawLine(QPointF(22, 10), QPointF(78, 10));
-    c.painter.drawLine(QPointF(22, 90), QPointF(78, 90));
-    c.painter.setBrush(QColor(200, 200, 200));
+    Canvas c(size, 32);
+    QPainter& painter = c.painter;
+    const QColor dark(96, 96, 96);
+    const QColor sand(160, 160, 160);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(dark);
+    painter.drawRoundedRect(QRectF(5, 2, 22, 4), 1.5, 1.5);
+    painter.drawRoundedRect(QRectF(5, 26, 22, 4), 1.5, 1.5);
+
     QPainterPath glass;
-    glass.moveTo(28, 14);
-    glass.lineTo(72, 14);
-    glass.lineTo(54, 50);
-    glass.lineTo(72, 86);
-    glass.lineTo(28, 86);
-    glass.lineTo(46, 50);
-    glass.closeSubpath();
-    c.painter.drawPath(glass);
-    c.painter.setPen(Qt::NoPen);
-    c.painter.setBrush(QColor(130, 130, 130));
-    c.painter.drawPolygon(QPolygonF({QPointF(36, 80), QPointF(64, 80), QPointF(50, 62)}));
+    glass.moveTo(8, 6);
+    glass.lineTo(24, 6);
+    glass.cubicTo(24, 12, 18, 14, 17, 16);
+    glass.cubicTo(18, 18, 24, 20, 24, 26);
+    glass.lineTo(8, 26);
+    glass.cubicTo(8, 20, 14, 18, 15, 16);
+    glass.cubicTo(14, 14, 8, 12, 8, 6);
+    painter.setBrush(QColor(235, 235, 235));
+    painter.setPen(QPen(dark, 1.5));
+    painter.drawPath(glass);
+
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(sand);
+    QPainterPath upperSand;
+    upperSand.moveTo(11, 10);
+    upperSand.lineTo(21, 10);
+    upperSand.lineTo(16, 15);
+    upperSand.closeSubpath();
+    painter.drawPath(upperSand);
+    QPainterPath lowerSand;
+    lowerSand.moveTo(10, 25);
+    lowerSand.cubicTo(11, 21, 14, 20, 16, 19);
+    lowerSand.cubicTo(18, 20, 21, 21, 22, 25);
+    lowerSand.closeSubpath();
+    painter.drawPath(lowerSand);
+    painter.drawRect(QRectF(15.5, 15, 1, 5));
     return c.done();
 }
 

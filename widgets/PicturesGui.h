@@ -14,6 +14,6 @@ void PaintLogo(QPainter& painter);
 QPixmap FolderPicture(int size);    // the file box's button
 QPixmap LinkPicture(int size);      // the "Acerca de" link
 QPixmap WorkbookPicture(int size);  // the "Generar Excel" button
-QPixmap HourglassPicture(int size); // long work
+QPixmap HourglassPicture(int size); // the progress window's long work
 
 } // namespace tabulix::widgets

@@ -1,5 +1,6 @@
 #include "xlsx/XlsxWriter.h"
 
+#include "xlsx/ColumnLetters.h"
 #include "xlsx/Deflate.h"
 #include "platform/Error.h"
 #include "platform/Utf8.h"
@@ -31,7 +32,6 @@ constexpr size_t kColumnElementBytes = 96;
 constexpr size_t kStoredBlockBytes = 65535;
 constexpr size_t kStoredBlockHeader = 5;
 constexpr int kMaxRows = 1048576;
-constexpr int kMaxColumns = 16384;
 
 // What a byte of a cell's text asks for.
 enum ByteClass : std::uint8_t {
@@ -188,15 +188,8 @@ void AppendInteger(std::string& out, long long value) {
     out.append(digits, size_t(end - digits));
 }
 
-std::string ColumnLetters(int column) {
-    std::string letters;
-    for (int n = column + 1; n > 0; n = (n - 1) / 26)
-        letters.insert(letters.begin(), char('A' + (n - 1) % 26));
-    return letters;
-}
-
 std::string CellReference(int row, int column) {
-    return ColumnLetters(column) + std::to_string(row + 1);
+    return ColumnLetters(column + 1) + std::to_string(row + 1);
 }
 
 // Excel stores a column's width as it fits whole pixels of its default font
@@ -260,12 +253,12 @@ bool XlsxSheet::AppendStoredText(std::string_view utf8, std::string& out, int ro
 
 XlsxSheet::XlsxSheet(ZipWriter& zip, int columnCount)
     : fZip(zip), fColumnCount(columnCount), fWidths(size_t(columnCount), 0) {
-    if (columnCount < 1 || columnCount > kMaxColumns)
+    if (columnCount < 1 || columnCount > kLastSheetColumn)
         throw Error(QStringLiteral("No se ha podido crear la hoja del libro de Excel: %1 columnas")
                         .arg(columnCount));
     fCellStarts.reserve(size_t(columnCount));
     for (int column = 0; column < columnCount; ++column)
-        fCellStarts.push_back("<c r=\"" + ColumnLetters(column));
+        fCellStarts.push_back("<c r=\"" + ColumnLetters(column + 1));
     // The head (dimension, pane, widths) is known only at the end but comes
     // first: room is kept for it as stored blocks, filled in by finish().
     fHeadOffset = fZip.beginEntry(kSheetEntry);
