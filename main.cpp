@@ -1,13 +1,13 @@
 #include "conversion/fMain.h"
 #include "environment/ekEntornoFunc.h"
 #include "environment/ekEntornoVar.h"
-#include "widgets/ApplicationGui.h"
-#include "widgets/ControlsGui.h"
 #include "platform/Error.h"
-#include "widgets/MessageBoxesGui.h"
 #include "platform/Translations.h"
 #include "update/LocalFun.h"
 #include "update/fUpdaterProgress.h"
+#include "widgets/ApplicationGui.h"
+#include "widgets/ControlsGui.h"
+#include "widgets/MessageBoxesGui.h"
 #include "windows/fSplash.h"
 
 #include <QTimer>

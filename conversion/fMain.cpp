@@ -1,20 +1,20 @@
 #include "conversion/fMain.h"
 
+#include "conversion/fPreviewGrid.h"
+#include "dialogs/ekDlgInput.h"
+#include "dialogs/ekEntornoDlgProcess.h"
 #include "engine/CsvColumns.h"
 #include "engine/CsvSplit.h"
 #include "engine/DataLoading.h"
 #include "engine/DataWarnings.h"
 #include "engine/TableWorkbook.h"
-#include "conversion/fPreviewGrid.h"
-#include "dialogs/ekDlgInput.h"
-#include "dialogs/ekEntornoDlgProcess.h"
 #include "environment/ekEntornoFunc.h"
 #include "environment/ekMaker.h"
-#include "widgets/ApplicationGui.h"
-#include "threads/BackgroundJob.h"
-#include "widgets/ControlsGui.h"
 #include "platform/Error.h"
 #include "platform/MessageBoxes.h"
+#include "threads/BackgroundJob.h"
+#include "widgets/ApplicationGui.h"
+#include "widgets/ControlsGui.h"
 #include "widgets/PicturesGui.h"
 #include "windows/fAcercaDe.h"
 
@@ -210,7 +210,7 @@ QWidget* TMain::BuildFilePanel() {
         panel);
     fileLabel->setObjectName(QStringLiteral("cxLabel5"));
     edFichero = new widgets::TButtonEdit(QIcon(widgets::FolderPicture(16)),
-                                          QStringLiteral("Localizar Fichero"), panel);
+                                         QStringLiteral("Localizar Fichero"), panel);
     edFichero->setObjectName(QStringLiteral("edFichero"));
     edFichero->setAccessibleName(fileLabel->text());
     fileLabel->setBuddy(edFichero);
@@ -563,7 +563,7 @@ void TMain::LoadData() {
     const DecimalMarkRule marks = fSettings.ReadDecimalMarkRule();
     const DateRule dates = fSettings.ReadDateRule();
     DataWarnings warnings;
-    platform::BackgroundJob job([&](const platform::JobControl& control) {
+    threads::BackgroundJob job([&](const threads::JobControl& control) {
         warnings = tabulix::LoadData(
             fDatos, path, separator, ticks, [&](double share) { control.report(share); }, marks,
             dates);
@@ -666,13 +666,13 @@ void TMain::GenerateWorkbook() {
     // Config.ini is read here, on this thread; the job works on the values.
     const std::vector<SumDefinition> sums = fSettings.ReadSums();
     WorkbookReport report;
-    platform::BackgroundJob job([&, order = view->rowOrder(), columns = view->visibleColumns()](
-                                    const platform::JobControl& control) {
+    threads::BackgroundJob job([&, order = view->rowOrder(), columns = view->visibleColumns()](
+                                   const threads::JobControl& control) {
         report = WriteTableWorkbook(output, fDatos, order, columns, sums,
                                     [&](double share) { control.report(share); });
     });
     // The texts follow the work: the sheet's rows, then the file's final form.
-    connect(&job, &platform::BackgroundJob::progressChanged, this, [](double share) {
+    connect(&job, &threads::BackgroundJob::progressChanged, this, [](double share) {
         ShowProcessText(share < 0.99 ? QStringLiteral("Generando excel...")
                                      : QStringLiteral("Aplicando formato..."));
     });

@@ -1,8 +1,8 @@
 #include "conversion/fPreviewGrid.h"
 
-#include "engine/DataTable.h"
 #include "dialogs/ekDlgInput.h"
 #include "dialogs/ekEntornoDlgProcess.h"
+#include "engine/DataTable.h"
 #include "threads/BackgroundJob.h"
 
 #include <QContextMenuEvent>
@@ -177,7 +177,7 @@ void TPreviewGrid::applyOrder(const std::function<void(RowOrder&)>& change) {
     if (fTable->rowCount() < kRowsForProgress) {
         next->apply();
     } else {
-        platform::BackgroundJob job([next](const platform::JobControl& control) {
+        threads::BackgroundJob job([next](const threads::JobControl& control) {
             next->apply([&](double share) { control.report(share); });
         });
         if (!RunWithProgress(job, QStringLiteral("Ordenando y filtrando las filas..."), true))

@@ -235,8 +235,8 @@ void CloseProcessWindow() {
 namespace {
 
 // The jobs whose RunWithProgress is under way, innermost last.
-QList<platform::BackgroundJob*>& RunningJobs() {
-    static QList<platform::BackgroundJob*> jobs;
+QList<threads::BackgroundJob*>& RunningJobs() {
+    static QList<threads::BackgroundJob*> jobs;
     return jobs;
 }
 
@@ -248,12 +248,12 @@ bool IsJobRunning() {
 
 void CancelRunningJobs() {
     // A copy: a job's end may let its RunWithProgress take it off the list.
-    const QList<platform::BackgroundJob*> jobs = RunningJobs();
-    for (platform::BackgroundJob* job : jobs)
+    const QList<threads::BackgroundJob*> jobs = RunningJobs();
+    for (threads::BackgroundJob* job : jobs)
         job->cancelAndWait();
 }
 
-bool RunWithProgress(platform::BackgroundJob& job, const QString& text, bool cancellable,
+bool RunWithProgress(threads::BackgroundJob& job, const QString& text, bool cancellable,
                      bool keepWindow) {
     QPointer<TekEntornoDlgProcess_> window = ShowProcessWindow(text, false, nullptr);
     window->SetProgress(job.progress());
@@ -261,14 +261,14 @@ bool RunWithProgress(platform::BackgroundJob& job, const QString& text, bool can
     window->SetCancellable(cancellable);
     window->SetRunningJob(true);
 
-    const auto progress = QObject::connect(&job, &platform::BackgroundJob::progressChanged, window,
+    const auto progress = QObject::connect(&job, &threads::BackgroundJob::progressChanged, window,
                                            &TekEntornoDlgProcess_::SetProgress);
     const auto cancel = QObject::connect(window, &TekEntornoDlgProcess_::cancelRequested, &job,
-                                         &platform::BackgroundJob::cancel);
+                                         &threads::BackgroundJob::cancel);
     RunningJobs().append(&job);
     {
         QEventLoop loop;
-        QObject::connect(&job, &platform::BackgroundJob::finished, &loop, &QEventLoop::quit);
+        QObject::connect(&job, &threads::BackgroundJob::finished, &loop, &QEventLoop::quit);
         job.start();
         if (!job.isFinished())
             loop.exec();

@@ -9,7 +9,7 @@ class QPushButton;
 
 namespace tabulix {
 
-namespace platform {
+namespace threads {
 class BackgroundJob;
 }
 
@@ -89,7 +89,7 @@ void CloseProcessWindow();
 // job.cancel(). Closes the window at the end unless keepWindow (kept only after a success).
 // Returns false when the job was cancelled; rethrows the job's error. When the loop ends
 // before the job (the application ends its loops), the job is cancelled and waited for first.
-bool RunWithProgress(platform::BackgroundJob& job, const QString& text, bool cancellable,
+bool RunWithProgress(threads::BackgroundJob& job, const QString& text, bool cancellable,
                      bool keepWindow = false);
 
 // True while a RunWithProgress is under way: other work (an update check, a question)

@@ -47,7 +47,7 @@ private:
     DecimalMarkVotes fVotes; // the thread's own until it has ended
     DateVotes fDates;        // the same
     // Destroyed without finish(), it drops the rows not yet counted.
-    platform::BatchHandOff<Batch> fHandOff;
+    threads::BatchHandOff<Batch> fHandOff;
 };
 
 } // namespace tabulix

@@ -40,7 +40,7 @@ std::optional<RangeColors> RangeStyleColors(int style) {
     return kRangeStyles[size_t(style)];
 }
 
-HeaderFormats::HeaderFormats(platform::XlsxWorkbook& workbook, int columnCount)
+HeaderFormats::HeaderFormats(xlsx::XlsxWorkbook& workbook, int columnCount)
     : fWorkbook(workbook), fFormats(size_t(columnCount)) {}
 
 void SetRangeColors(HeaderFormats& header, HeaderRange range, quint32 interiorColor,
@@ -49,7 +49,7 @@ void SetRangeColors(HeaderFormats& header, HeaderRange range, quint32 interiorCo
     range.last = std::min(range.last, int(header.fFormats.size()) - 1);
     if (range.last < range.first)
         return;
-    const platform::XlsxFormat format =
+    const xlsx::XlsxFormat format =
         header.fWorkbook.addColorFormat(PackedToRgb(interiorColor), PackedToRgb(fontColor));
     for (int column = range.first; column <= range.last; ++column)
         header.fFormats[size_t(column)] = format;

@@ -27,14 +27,14 @@ struct HeaderRange {
 // before the row is written: rows are streamed, so a written cell cannot be restyled.
 class HeaderFormats {
 public:
-    HeaderFormats(platform::XlsxWorkbook& workbook, int columnCount);
-    platform::XlsxFormat at(int column) const { return fFormats[column]; }
+    HeaderFormats(xlsx::XlsxWorkbook& workbook, int columnCount);
+    xlsx::XlsxFormat at(int column) const { return fFormats[column]; }
 
 private:
     friend void SetRangeColors(HeaderFormats& header, HeaderRange range, quint32 interiorColor,
                                quint32 fontColor);
-    platform::XlsxWorkbook& fWorkbook;
-    std::vector<platform::XlsxFormat> fFormats;
+    xlsx::XlsxWorkbook& fWorkbook;
+    std::vector<xlsx::XlsxFormat> fFormats;
 };
 
 // Gives the range a fill and a font colour (packed as above). Columns outside the

@@ -7,11 +7,11 @@
 namespace tabulix {
 
 void CheckSheetColumnCount(qint64 columns) {
-    if (columns > platform::kLastSheetColumn)
-        throw Error(
-            QStringLiteral("El libro tendría %1 columnas y una hoja de Excel admite como "
-                           "máximo %2. Desmarque columnas o quite sumatorios.")
-                .arg(platform::GroupedNumber(columns), platform::GroupedNumber(platform::kLastSheetColumn)));
+    if (columns > xlsx::kLastSheetColumn)
+        throw Error(QStringLiteral("El libro tendría %1 columnas y una hoja de Excel admite como "
+                                   "máximo %2. Desmarque columnas o quite sumatorios.")
+                        .arg(platform::GroupedNumber(columns),
+                             platform::GroupedNumber(xlsx::kLastSheetColumn)));
 }
 
 void CheckSheetRowCount(qint64 dataRows) {

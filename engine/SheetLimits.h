@@ -6,7 +6,7 @@
 
 namespace tabulix {
 
-// Excel's sheet size: kMaxSheetRows rows, platform::kLastSheetColumn columns.
+// Excel's sheet size: kMaxSheetRows rows, xlsx::kLastSheetColumn columns.
 constexpr qint64 kMaxSheetRows = 1048576;
 
 // Throw tabulix::Error with a Spanish message when a sheet of this many columns

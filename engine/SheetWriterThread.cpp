@@ -12,13 +12,13 @@ constexpr int kBatchesInFlight = 4;
 
 } // namespace
 
-void CellBatch::addNumber(int row, int column, double value, platform::XlsxFormat format) {
+void CellBatch::addNumber(int row, int column, double value, xlsx::XlsxFormat format) {
     fCells.push_back({Kind::Number, row, column, value, format, 0, 0, 0, 0});
 }
 
 bool CellBatch::addText(int row, int column, std::string_view utf8) {
     const auto offset = std::uint32_t(fTexts.size());
-    const bool cut = platform::XlsxSheet::AppendStoredText(utf8, fTexts, row, column);
+    const bool cut = xlsx::XlsxSheet::AppendStoredText(utf8, fTexts, row, column);
     const auto length = std::uint32_t(fTexts.size() - offset);
     fCells.push_back({Kind::Text, row, column, 0, {}, offset, length, 0, 0});
     return cut;
@@ -65,7 +65,7 @@ void CellBatch::clear() {
     fTexts.clear();
 }
 
-void CellBatch::writeTo(platform::XlsxSheet& sheet) const {
+void CellBatch::writeTo(xlsx::XlsxSheet& sheet) const {
     for (const Cell& cell : fCells) {
         switch (cell.kind) {
         case Kind::Number:
@@ -86,7 +86,7 @@ void CellBatch::writeTo(platform::XlsxSheet& sheet) const {
     }
 }
 
-SheetWriterThread::SheetWriterThread(platform::XlsxSheet& sheet)
+SheetWriterThread::SheetWriterThread(xlsx::XlsxSheet& sheet)
     : fHandOff([&sheet](CellBatch& batch) { batch.writeTo(sheet); }, kBatchesInFlight) {}
 
 void SheetWriterThread::handOverIfFull() {

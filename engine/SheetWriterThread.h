@@ -14,7 +14,7 @@ namespace tabulix {
 // stores, waiting to be written into the sheet.
 class CellBatch {
 public:
-    void addNumber(int row, int column, double value, platform::XlsxFormat format = {});
+    void addNumber(int row, int column, double value, xlsx::XlsxFormat format = {});
     // Appends utf8 as the sheet stores it; true when it had to be cut to Excel's limit.
     bool addText(int row, int column, std::string_view utf8);
     void addFormula(int row, int column, std::string_view formula, double result);
@@ -24,7 +24,7 @@ public:
     bool full() const;
     bool empty() const { return fCells.empty(); }
     void clear();
-    void writeTo(platform::XlsxSheet& sheet) const;
+    void writeTo(xlsx::XlsxSheet& sheet) const;
 
 private:
     enum class Kind : std::uint8_t { Number, Text, NumberFormula, TextFormula };
@@ -32,8 +32,8 @@ private:
         Kind kind;
         int row;
         int column;
-        double number;               // Number, NumberFormula
-        platform::XlsxFormat format; // Number
+        double number;           // Number, NumberFormula
+        xlsx::XlsxFormat format; // Number
         // Pieces of fTexts: Text its stored value; formulas the formula and, for
         // TextFormula, the result.
         std::uint32_t text;
@@ -58,7 +58,7 @@ private:
 // order they were added.
 class SheetWriterThread {
 public:
-    explicit SheetWriterThread(platform::XlsxSheet& sheet);
+    explicit SheetWriterThread(xlsx::XlsxSheet& sheet);
 
     CellBatch& batch() { return fHandOff.current(); }
     // Throws the writer thread's error, if it had one.
@@ -69,7 +69,7 @@ public:
 private:
     // Destroyed without finish(), it drops the cells not yet written: the workbook
     // is being abandoned.
-    platform::BatchHandOff<CellBatch> fHandOff;
+    threads::BatchHandOff<CellBatch> fHandOff;
 };
 
 } // namespace tabulix

@@ -1,6 +1,5 @@
 #include "engine/SumColumns.h"
 
-
 namespace tabulix {
 
 int FindSumColumn(const std::vector<DataField>& columns, const QString& storedName) {

@@ -1,7 +1,7 @@
 #include "engine/SumsEditor.h"
 
+#include "engine/DataTable.h"
 #include "engine/SumColumns.h"
-#include "environment/ekEntornoFunc.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
 

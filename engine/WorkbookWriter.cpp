@@ -5,9 +5,9 @@
 #include "engine/RangeStyles.h"
 #include "engine/SheetLimits.h"
 #include "engine/SheetWriterThread.h"
-#include "xlsx/ColumnLetters.h"
 #include "platform/Error.h"
 #include "platform/PendingFile.h"
+#include "xlsx/ColumnLetters.h"
 #include "xlsx/XlsxWriter.h"
 
 #include <algorithm>
@@ -34,7 +34,7 @@ public:
     explicit SumFormula(const std::vector<int>& terms) {
         for (size_t i = 0; i < terms.size(); ++i) {
             std::string piece(i == 0 ? "=" : "+");
-            piece += platform::ColumnLetters(terms[i] + 1);
+            piece += xlsx::ColumnLetters(terms[i] + 1);
             fPieces.push_back(std::move(piece));
         }
         if (!fPieces.empty())
@@ -74,7 +74,7 @@ public:
         if (widest < kGeneralMaxChars)
             widest = std::max(widest, DisplayedChars(value));
     }
-    void apply(platform::XlsxSheet& sheet) const {
+    void apply(xlsx::XlsxSheet& sheet) const {
         for (size_t column = 0; column < fChars.size(); ++column) {
             // An empty column keeps Excel's default width, as auto-fit leaves it.
             if (fChars[column] > 0)
@@ -123,9 +123,8 @@ void CheckColumns(int dataColumns, const std::vector<SumColumn>& sums) {
 // and prepared into batches that the writer thread writes into the sheet.
 class SheetFiller {
 public:
-    SheetFiller(platform::XlsxWorkbook& workbook, int dataColumns,
-                const std::vector<SumColumn>& sums, std::vector<DecimalMark> marks,
-                DateColumns dates)
+    SheetFiller(xlsx::XlsxWorkbook& workbook, int dataColumns, const std::vector<SumColumn>& sums,
+                std::vector<DecimalMark> marks, DateColumns dates)
         : fWorkbook(workbook), fSheet(workbook.sheet()), fDataColumns(dataColumns), fSums(sums),
           fWidths(dataColumns + int(sums.size())), fValues(size_t(dataColumns)),
           fMarks(std::move(marks)), fDates(std::move(dates)) {
@@ -210,7 +209,7 @@ private:
         return true;
     }
 
-    void writeText(int row, int column, std::string_view utf8, platform::XlsxFormat format = {}) {
+    void writeText(int row, int column, std::string_view utf8, xlsx::XlsxFormat format = {}) {
         if (fSheet.writeText(row, column, utf8, format))
             ++fCutCells;
         fWidths.noteText(column, utf8);
@@ -251,8 +250,8 @@ private:
         return total + 0.0;
     }
 
-    platform::XlsxWorkbook& fWorkbook;
-    platform::XlsxSheet& fSheet;
+    xlsx::XlsxWorkbook& fWorkbook;
+    xlsx::XlsxSheet& fSheet;
     const int fDataColumns;
     const std::vector<SumColumn>& fSums;
     std::vector<SumFormula> fFormulas;
@@ -260,7 +259,7 @@ private:
     std::vector<CellValue> fValues;  // the current row's data cells, typed
     std::vector<DecimalMark> fMarks; // one per data column
     DateColumns fDates;              // one per data column
-    std::vector<platform::XlsxFormat> fDateFormats;
+    std::vector<xlsx::XlsxFormat> fDateFormats;
     std::string fFormulaText;
     qint64 fCutCells = 0;
 };
@@ -285,7 +284,7 @@ WorkbookReport WriteWorkbook(const QString& outputPath, WorkbookRowSource& sourc
     const DateColumns dates = source.dateColumns();
     report.warnings.dateSums = DateSumNotes(sums, captions, dates);
     {
-        platform::XlsxWorkbook workbook(output.descriptor(), int(cellsPerRow));
+        xlsx::XlsxWorkbook workbook(output.descriptor(), int(cellsPerRow));
         SheetFiller filler(workbook, dataColumns, sums, source.decimalMarks(), dates);
         filler.writeHeader(captions);
         // Declared after the workbook: on a failure it stops before the workbook goes.

@@ -1,7 +1,6 @@
 #include "environment/ekEntornoFunc.h"
 
 #include "environment/ekEntornoVar.h"
-#include "xlsx/ColumnLetters.h"
 #include "platform/Error.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Process.h"
@@ -9,6 +8,7 @@
 #include "platform/SpecialFolders.h"
 #include "platform/SystemFacts.h"
 #include "platform/VersionResource.h"
+#include "xlsx/ColumnLetters.h"
 
 #include <QFileInfo>
 #include <QHostAddress>
@@ -277,7 +277,7 @@ QString TagValue(const QString& tag, const QString& text) {
 }
 
 QString ColumnLetters(int column) {
-    return QString::fromStdString(platform::ColumnLetters(column));
+    return QString::fromStdString(xlsx::ColumnLetters(column));
 }
 
 void FilterFloatKey(const QString& text, QChar& key, bool controlDown,

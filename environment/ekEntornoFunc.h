@@ -89,7 +89,7 @@ QString ToFieldName(const QString& text);
 // The upper-cased content of the first element named tag in an XML-like text; empty
 // when there is none or it is empty.
 QString TagValue(const QString& tag, const QString& text);
-// platform::ColumnLetters as a QString: the letters of a column counted from 1, A to XFD.
+// xlsx::ColumnLetters as a QString: the letters of a column counted from 1, A to XFD.
 QString ColumnLetters(int column);
 // Whether a typed or configured text is a number; the rule lives beside the cell values
 // (engine/CellValue.h).

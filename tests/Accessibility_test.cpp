@@ -1,11 +1,11 @@
 #include "conversion/fMain.h"
 #include "dialogs/ekDlgInput.h"
 #include "dialogs/ekEntornoDlgProcess.h"
-#include "widgets/ControlsGui.h"
 #include "platform/IniFile.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestProgram.h"
+#include "widgets/ControlsGui.h"
 #include "windows/fAcercaDe.h"
 #include "windows/fSplash.h"
 

@@ -1,5 +1,5 @@
-#include "threads/BackgroundJob.h"
 #include "platform/Error.h"
+#include "threads/BackgroundJob.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -9,8 +9,8 @@
 #include <thread>
 
 using namespace tabulix;
-using platform::BackgroundJob;
-using platform::JobControl;
+using threads::BackgroundJob;
+using threads::JobControl;
 
 namespace {
 

@@ -1,19 +1,19 @@
 // Date columns end to end: the converter program and the window write them as dates,
 // the same cells for the same file, and the grid shows their text and sorts by date.
+#include "conversion/fMain.h"
+#include "conversion/fPreviewGrid.h"
 #include "engine/DataLoading.h"
 #include "engine/DataTable.h"
 #include "engine/PreviewModel.h"
 #include "engine/RowOrder.h"
-#include "conversion/fMain.h"
-#include "conversion/fPreviewGrid.h"
-#include "widgets/ControlsGui.h"
 #include "platform/IniFile.h"
-#include "widgets/MessageBoxesGui.h"
 #include "support/ConverterProgram.h"
 #include "support/LibreOffice.h"
 #include "support/TestFiles.h"
 #include "support/TestProgram.h"
 #include "support/XlsxReader.h"
+#include "widgets/ControlsGui.h"
+#include "widgets/MessageBoxesGui.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,11 +29,11 @@
 #include <gtest/gtest.h>
 
 using namespace tabulix;
-using widgets::QtMessagePresenter;
 using test::ReadXlsx;
 using test::WriteTestFile;
 using test::XlsxCell;
 using test::XlsxContent;
+using widgets::QtMessagePresenter;
 
 namespace {
 

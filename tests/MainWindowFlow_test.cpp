@@ -2,16 +2,16 @@
 #include "conversion/fPreviewGrid.h"
 #include "dialogs/ekEntornoDlgProcess.h"
 #include "environment/ekEntornoVar.h"
-#include "widgets/ApplicationGui.h"
-#include "widgets/ControlsGui.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
-#include "widgets/MessageBoxesGui.h"
 #include "support/ConverterProgram.h"
 #include "support/QtPrinters.h"
 #include "support/TestFiles.h"
 #include "support/TestProgram.h"
 #include "support/XlsxReader.h"
+#include "widgets/ApplicationGui.h"
+#include "widgets/ControlsGui.h"
+#include "widgets/MessageBoxesGui.h"
 
 #include <QAction>
 #include <QApplication>

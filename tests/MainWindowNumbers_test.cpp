@@ -3,15 +3,15 @@
 // window offscreen, in the case's locale, and the two workbooks must hold the same
 // cells, among them the values the file means.
 #include "conversion/fMain.h"
-#include "widgets/ControlsGui.h"
 #include "platform/IniFile.h"
-#include "widgets/MessageBoxesGui.h"
 #include "support/ConverterProgram.h"
 #include "support/QtPrinters.h"
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/TestFiles.h"
 #include "support/TestProgram.h"
 #include "support/XlsxReader.h"
+#include "widgets/ControlsGui.h"
+#include "widgets/MessageBoxesGui.h"
 
 #include <QDir>
 #include <QProcessEnvironment>

@@ -1,5 +1,5 @@
-#include "widgets/MessageBoxesGui.h"
 #include "support/QtPrinters.h"
+#include "widgets/MessageBoxesGui.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,6 +1,5 @@
 #include "environment/ekEntornoClass.h"
 #include "platform/IniFile.h"
-#include "widgets/MessageBoxesGui.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
@@ -8,6 +7,7 @@
 #include "support/UpdateRepository.h"
 #include "update/UpdateScheduler.h"
 #include "update/Updater.h"
+#include "widgets/MessageBoxesGui.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

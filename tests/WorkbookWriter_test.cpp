@@ -285,7 +285,7 @@ TEST_F(WorkbookWriterTest, NumbersAreWrittenTheSameUnderADecimalCommaLocale) {
 
 TEST_F(WorkbookWriterTest, SheetLimitsFailWithAMessageAndLeaveNothing) {
     QStringList tooWide;
-    for (int i = 0; i < platform::kLastSheetColumn; ++i)
+    for (int i = 0; i < xlsx::kLastSheetColumn; ++i)
         tooWide << QStringLiteral("c");
     ListedRows wide(tooWide, {});
     EXPECT_TRUE(errorOf(wide, {{QStringLiteral("S"), {}}}).contains(QStringLiteral("16.384")));

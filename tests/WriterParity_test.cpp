@@ -1,9 +1,9 @@
 // Our workbook writer beside the general-purpose library it replaced, on a table
 // of sheets: both workbooks must read back alike, and LibreOffice must turn both
 // into the same CSV.
-#include "xlsx/XlsxWriter.h"
 #include "support/LibreOffice.h"
 #include "support/XlsxReader.h"
+#include "xlsx/XlsxWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,10 +19,10 @@
 #include <xlsxwriter.h>
 
 using namespace tabulix;
-using tabulix::platform::XlsxSheet;
-using tabulix::platform::XlsxWorkbook;
 using tabulix::test::ReadXlsx;
 using tabulix::test::XlsxContent;
+using tabulix::xlsx::XlsxSheet;
+using tabulix::xlsx::XlsxWorkbook;
 
 namespace {
 
@@ -91,7 +91,7 @@ void WriteOurs(const TestSheet& sheetCase, const QString& path) {
     ASSERT_GE(descriptor, 0);
     {
         XlsxWorkbook workbook(descriptor, sheetCase.columns);
-        std::vector<platform::XlsxFormat> formats(1);
+        std::vector<xlsx::XlsxFormat> formats(1);
         for (const auto& [fill, font] : sheetCase.formats)
             formats.push_back(workbook.addColorFormat(fill, font));
         XlsxSheet& sheet = workbook.sheet();

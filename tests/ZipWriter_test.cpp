@@ -1,8 +1,8 @@
-#include "xlsx/Deflate.h"
 #include "platform/Error.h"
+#include "support/XlsxReader.h"
+#include "xlsx/Deflate.h"
 #include "xlsx/ParallelDeflate.h"
 #include "xlsx/ZipWriter.h"
-#include "support/XlsxReader.h"
 
 #include <QFile>
 #include <QProcess>
@@ -17,9 +17,9 @@
 #include <zlib.h>
 
 using namespace tabulix;
-using tabulix::platform::ParallelDeflate;
-using tabulix::platform::ZipWriter;
 using tabulix::test::ReadZipEntry;
+using tabulix::xlsx::ParallelDeflate;
+using tabulix::xlsx::ZipWriter;
 
 namespace {
 
@@ -130,10 +130,10 @@ void WriteEntries(ZipWriter& zip, const std::string& streamed) {
     zip.addEntry("first.xml", "<a>uno</a>");
     const std::uint64_t start = zip.beginEntry("streamed.xml");
     std::string compressed;
-    platform::DeflatePiece(streamed, true, compressed);
+    xlsx::DeflatePiece(streamed, true, compressed);
     zip.append(compressed);
     EXPECT_EQ(zip.end(), start + compressed.size());
-    zip.endEntry(platform::Crc32(0, streamed), compressed.size(), streamed.size());
+    zip.endEntry(xlsx::Crc32(0, streamed), compressed.size(), streamed.size());
     zip.addEntry("last.xml", "");
     zip.finish();
 }
@@ -196,10 +196,10 @@ TEST_F(ZipWriterTest, AnEntryPastFourGigabytesUsesZip64Sizes) {
             const std::string_view data = std::string_view(zeros).substr(0, piece);
             done += piece;
             compressed.clear();
-            platform::DeflatePiece(data, done == kSize, compressed);
+            xlsx::DeflatePiece(data, done == kSize, compressed);
             zip.append(compressed);
             compressedSize += compressed.size();
-            crc = platform::CombineCrc32(crc, platform::Crc32(0, data), piece);
+            crc = xlsx::CombineCrc32(crc, xlsx::Crc32(0, data), piece);
         }
         zip.endEntry(crc, compressedSize, kSize);
         zip.addEntry("last.xml", "<b/>");

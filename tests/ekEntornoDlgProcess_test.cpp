@@ -1,7 +1,7 @@
 #include "dialogs/ekEntornoDlgProcess.h"
-#include "threads/BackgroundJob.h"
 #include "platform/Error.h"
 #include "support/QtPrinters.h"
+#include "threads/BackgroundJob.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -15,8 +15,8 @@
 #include <thread>
 
 using namespace tabulix;
-using platform::BackgroundJob;
-using platform::JobControl;
+using threads::BackgroundJob;
+using threads::JobControl;
 
 namespace {
 
@@ -217,7 +217,7 @@ TEST_F(ProcessWindowTest, TheUserCancelsWithTheButtonOrEscape) {
                     control.report(0.5);
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 }
-            } catch (const platform::JobCancelled&) {
+            } catch (const threads::JobCancelled&) {
                 stopped = true;
                 throw;
             }
@@ -275,7 +275,7 @@ struct EndlessWork {
                 control.report(0.5);
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
-        } catch (const platform::JobCancelled&) {
+        } catch (const threads::JobCancelled&) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             ended = true;
             throw;

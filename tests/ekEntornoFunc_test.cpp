@@ -1,8 +1,8 @@
 #include "environment/ekEntornoFunc.h"
 #include "environment/ekEntornoVar.h"
 #include "platform/Error.h"
-#include "widgets/MessageBoxesGui.h"
 #include "platform/SystemFacts.h"
+#include "widgets/MessageBoxesGui.h"
 
 #include <QFile>
 #include <QLocale>

@@ -3,7 +3,7 @@
 #include <QMetaObject>
 #include <algorithm>
 
-namespace tabulix::platform {
+namespace tabulix::threads {
 
 void JobControl::report(double share) const {
     if (cancelRequested())
@@ -78,4 +78,4 @@ void BackgroundJob::finish() {
     emit finished();
 }
 
-} // namespace tabulix::platform
+} // namespace tabulix::threads

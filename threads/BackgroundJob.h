@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-namespace tabulix::platform {
+namespace tabulix::threads {
 
 // Thrown by JobControl::report once the job has been asked to stop.
 class JobCancelled : public std::exception {
@@ -89,4 +89,4 @@ private:
     std::exception_ptr fError;
 };
 
-} // namespace tabulix::platform
+} // namespace tabulix::threads

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-namespace tabulix::platform {
+namespace tabulix::threads {
 
 // A bounded hand-off of batches to a thread of its own: the caller fills current(),
 // hands it over and goes on with a free batch while the thread consumes the earlier
@@ -114,4 +114,4 @@ private:
     std::thread fThread; // last: started once everything above exists
 };
 
-} // namespace tabulix::platform
+} // namespace tabulix::threads

@@ -1,8 +1,8 @@
 #include "widgets/ApplicationGui.h"
 
-#include "widgets/AccessibilityGui.h"
 #include "platform/Error.h"
 #include "platform/MessageBoxes.h"
+#include "widgets/AccessibilityGui.h"
 
 #include <new>
 

@@ -2,8 +2,8 @@
 
 #include "environment/ekEntornoClass.h"
 #include "environment/ekMaker.h"
-#include "widgets/PicturesGui.h"
 #include "widgets/FitText.h"
+#include "widgets/PicturesGui.h"
 #include "windows/ProductArt.h"
 
 #include <QEventLoop>

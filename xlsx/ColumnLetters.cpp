@@ -2,7 +2,7 @@
 
 #include "platform/Error.h"
 
-namespace tabulix::platform {
+namespace tabulix::xlsx {
 
 std::string ColumnLetters(int column) {
     if (column < 1 || column > kLastSheetColumn)
@@ -15,4 +15,4 @@ std::string ColumnLetters(int column) {
     return letters;
 }
 
-} // namespace tabulix::platform
+} // namespace tabulix::xlsx

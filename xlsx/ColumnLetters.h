@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace tabulix::platform {
+namespace tabulix::xlsx {
 
 // The last column of a worksheet, XFD, counted from 1.
 constexpr int kLastSheetColumn = 16384;
@@ -11,4 +11,4 @@ constexpr int kLastSheetColumn = 16384;
 // 16384 XFD. Throws tabulix::Error for a column outside 1..kLastSheetColumn.
 std::string ColumnLetters(int column);
 
-} // namespace tabulix::platform
+} // namespace tabulix::xlsx

@@ -7,7 +7,7 @@
 #include <memory>
 #include <zlib.h>
 
-namespace tabulix::platform {
+namespace tabulix::xlsx {
 
 size_t DeflateBound(size_t inputBytes) {
     // Incompressible data is stored: the input plus a block header per 64 KiB,
@@ -49,4 +49,4 @@ std::uint32_t CombineCrc32(std::uint32_t first, std::uint32_t second, std::uint6
     return std::uint32_t(crc32_combine(first, second, z_off_t(secondLength)));
 }
 
-} // namespace tabulix::platform
+} // namespace tabulix::xlsx

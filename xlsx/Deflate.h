@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace tabulix::platform {
+namespace tabulix::xlsx {
 
 // Compresses input as raw deflate (ISA-L, level 1) and appends it to out. A last
 // piece ends the stream; any other ends on a byte boundary and refers back to
@@ -21,4 +21,4 @@ std::uint32_t Crc32(std::uint32_t crc, std::string_view data);
 // The CRC-32 of two pieces laid end to end, from the CRC-32 of each.
 std::uint32_t CombineCrc32(std::uint32_t first, std::uint32_t second, std::uint64_t secondLength);
 
-} // namespace tabulix::platform
+} // namespace tabulix::xlsx

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace tabulix::platform {
+namespace tabulix::xlsx {
 
 namespace {
 
@@ -122,4 +122,4 @@ void ParallelDeflate::run() {
     }
 }
 
-} // namespace tabulix::platform
+} // namespace tabulix::xlsx

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace tabulix::platform {
+namespace tabulix::xlsx {
 
 // Deflates one long stream in pieces on worker threads while the caller produces
 // the next pieces: the caller fills buffer() and calls handOverIfFull() now and
@@ -80,4 +80,4 @@ private:
     std::vector<std::thread> fWorkers;
 };
 
-} // namespace tabulix::platform
+} // namespace tabulix::xlsx

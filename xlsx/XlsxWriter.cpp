@@ -1,15 +1,15 @@
 #include "xlsx/XlsxWriter.h"
 
-#include "xlsx/ColumnLetters.h"
-#include "xlsx/Deflate.h"
 #include "platform/Error.h"
 #include "platform/Utf8.h"
+#include "xlsx/ColumnLetters.h"
+#include "xlsx/Deflate.h"
 
 #include <array>
 #include <charconv>
 #include <cmath>
 
-namespace tabulix::platform {
+namespace tabulix::xlsx {
 
 namespace {
 
@@ -234,7 +234,7 @@ std::string Hex6(std::uint32_t rgb) {
 
 bool XlsxSheet::AppendStoredText(std::string_view utf8, std::string& out, int row, int column) {
     const std::uint8_t classes = ClassesOf(utf8);
-    if ((classes & kNonAscii) && !IsValidUtf8(utf8))
+    if ((classes & kNonAscii) && !platform::IsValidUtf8(utf8))
         FailCell(row, column, QStringLiteral("el texto no es UTF-8 válido"));
     std::string_view text = utf8;
     bool cut = false;
@@ -571,4 +571,4 @@ void XlsxWorkbook::close() {
     fZip.finish();
 }
 
-} // namespace tabulix::platform
+} // namespace tabulix::xlsx

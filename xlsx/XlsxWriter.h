@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tabulix::platform {
+namespace tabulix::xlsx {
 
 // A cell format of the workbook; valid while the workbook lives. A
 // default-constructed format is the sheet's default one.
@@ -125,4 +125,4 @@ private:
     bool fClosed = false;
 };
 
-} // namespace tabulix::platform
+} // namespace tabulix::xlsx

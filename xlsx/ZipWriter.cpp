@@ -1,13 +1,13 @@
 #include "xlsx/ZipWriter.h"
 
-#include "xlsx/Deflate.h"
 #include "platform/Error.h"
 #include "platform/SpanishText.h"
+#include "xlsx/Deflate.h"
 
 #include <cerrno>
 #include <unistd.h>
 
-namespace tabulix::platform {
+namespace tabulix::xlsx {
 
 namespace {
 
@@ -49,7 +49,7 @@ std::uint64_t Capped32(std::uint64_t value) {
 
 [[noreturn]] void FailWriting() {
     throw Error(QStringLiteral("No se ha podido escribir el libro de Excel: %1")
-                    .arg(SystemErrorText(errno)));
+                    .arg(platform::SystemErrorText(errno)));
 }
 
 } // namespace
@@ -203,4 +203,4 @@ void ZipWriter::finish() {
     append(end);
 }
 
-} // namespace tabulix::platform
+} // namespace tabulix::xlsx

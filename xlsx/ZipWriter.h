@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tabulix::platform {
+namespace tabulix::xlsx {
 
 // A zip archive of deflated entries written into an open file, as the workbook
 // needs it: whole entries at once, and one streamed entry whose data the caller
@@ -51,4 +51,4 @@ private:
     std::vector<Entry> fEntries;
 };
 
-} // namespace tabulix::platform
+} // namespace tabulix::xlsx

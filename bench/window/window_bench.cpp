@@ -9,8 +9,8 @@
 #include "conversion/fMain.h"
 #include "conversion/fPreviewGrid.h"
 #include "environment/ekEntornoClass.h"
-#include "widgets/ApplicationGui.h"
 #include "platform/IniFile.h"
+#include "widgets/ApplicationGui.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -12,7 +12,7 @@ namespace {
 
 using tabulix::platform::EncodeUtf8;
 using tabulix::platform::IsValidUtf8;
-using tabulix::platform::XlsxSheet;
+using tabulix::xlsx::XlsxSheet;
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9')
