@@ -86,13 +86,14 @@ int ListColumns(const cli::CommandLine& command) {
 
 int Convert(const cli::CommandLine& command) {
     platform::TIniFile config = OpenConfig(command);
-    const ConversionSettings settings(config);
+    // Config.ini is read here, before the work starts; the work sees only the plan.
+    const ConversionPlan plan = PlanConversion(command.job, ConversionSettings(config));
 
     const bool showProgress = !command.quiet && isatty(fileno(stderr));
     ConversionOutcome outcome;
     {
         cli::ProgressBar bar(stderr, showProgress);
-        outcome = ConvertCsv(command.job, settings, [&bar](double share) {
+        outcome = RunConversion(plan, [&bar](double share) {
             if (gInterrupted)
                 throw Error(QStringLiteral("Conversión interrumpida."));
             bar.show(share);

@@ -259,9 +259,4 @@ ConversionOutcome RunConversion(const ConversionPlan& plan,
     return outcome;
 }
 
-ConversionOutcome ConvertCsv(const ConversionJob& job, const ConversionSettings& settings,
-                             const std::function<void(double)>& progress) {
-    return RunConversion(PlanConversion(job, settings), progress);
-}
-
 } // namespace tabulix

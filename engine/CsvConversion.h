@@ -72,9 +72,6 @@ ConversionPlan PlanConversion(const ConversionJob& job, const ConversionSettings
 // times when the converted columns tell no decimal mark and the others are read for it).
 ConversionOutcome RunConversion(const ConversionPlan& plan,
                                 const std::function<void(double)>& progress = {});
-// The job planned and run; Config.ini is only read.
-ConversionOutcome ConvertCsv(const ConversionJob& job, const ConversionSettings& settings,
-                             const std::function<void(double)>& progress = {});
 
 // The default output for a CSV path: the same folder and name, extension .xlsx.
 QString DefaultWorkbookPath(const QString& csvPath);

@@ -40,7 +40,7 @@ protected:
     }
     ConversionOutcome convert(const ConversionJob& job = {}) {
         platform::TIniFile ini(fConfig);
-        return ConvertCsv(job, ConversionSettings(ini));
+        return RunConversion(PlanConversion(job, ConversionSettings(ini)));
     }
     QString errorOf(const ConversionJob& job) {
         try {
