@@ -132,24 +132,27 @@ QString ConversionSettings::FromConfigFolder(const QString& path) const {
     return QDir::cleanPath(QFileInfo(fConfig.fileName()).absoluteDir().filePath(path));
 }
 
-DecimalMarkRule ConversionSettings::ReadDecimalMarkRule() const {
-    const QString text = fConfig.ReadString(kFichero, kSeparadorDecimal, QStringLiteral("auto"));
+template <class Parse>
+auto ConversionSettings::ReadFicheroChoice(const QString& key, Parse parse) const {
+    const QString text = fConfig.ReadString(kFichero, key, QStringLiteral("auto"));
     try {
-        return {ParseDecimalMarkText(text), SystemDecimalMark()};
+        return parse(text);
     } catch (const Error& error) {
         throw Error(QStringLiteral("%1 (clave %2 de la sección [%3] de «%4»)")
-                        .arg(error.message(), kSeparadorDecimal, kFichero, fConfig.fileName()));
+                        .arg(error.message(), key, kFichero, fConfig.fileName()));
     }
 }
 
+DecimalMarkRule ConversionSettings::ReadDecimalMarkRule() const {
+    return ReadFicheroChoice(kSeparadorDecimal, [](const QString& text) {
+        return DecimalMarkRule{ParseDecimalMarkText(text), SystemDecimalMark()};
+    });
+}
+
 DateRule ConversionSettings::ReadDateRule() const {
-    const QString text = fConfig.ReadString(kFichero, kFechas, QStringLiteral("auto"));
-    try {
-        return {ParseDatesAsText(text), SystemDateOrder()};
-    } catch (const Error& error) {
-        throw Error(QStringLiteral("%1 (clave %2 de la sección [%3] de «%4»)")
-                        .arg(error.message(), kFechas, kFichero, fConfig.fileName()));
-    }
+    return ReadFicheroChoice(kFechas, [](const QString& text) {
+        return DateRule{ParseDatesAsText(text), SystemDateOrder()};
+    });
 }
 
 void ConversionSettings::WritePath(const QString& path) {

@@ -67,6 +67,9 @@ public:
     void RemoveSum(const QString& sumName) noexcept;
 
 private:
+    // A word of section "Fichero", "auto" when missing, read by parse; an error names the key.
+    template <class Parse> auto ReadFicheroChoice(const QString& key, Parse parse) const;
+
     platform::TIniFile& fConfig;
 };
 
