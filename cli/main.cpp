@@ -5,6 +5,7 @@
 #include "environment/ekEntornoFunc.h"
 #include "environment/ekEntornoVar.h"
 #include "platform/Error.h"
+#include "platform/FileWrite.h"
 #include "platform/IniFile.h"
 #include "platform/Shell.h"
 #include "platform/SpanishText.h"
@@ -16,7 +17,6 @@
 #include <csignal>
 #include <cstdio>
 #include <new>
-#include <unistd.h>
 
 using namespace tabulix;
 
@@ -89,7 +89,7 @@ int Convert(const cli::CommandLine& command) {
     // Config.ini is read here, before the work starts; the work sees only the plan.
     const ConversionPlan plan = PlanConversion(command.job, ConversionSettings(config));
 
-    const bool showProgress = !command.quiet && isatty(fileno(stderr));
+    const bool showProgress = !command.quiet && platform::IsTerminal(stderr);
     ConversionOutcome outcome;
     {
         cli::ProgressBar bar(stderr, showProgress);

@@ -15,8 +15,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tabulix {
 
@@ -46,10 +44,8 @@ QString nativePath(const QString& path) {
 
 // The download folder below the program's folder, made when missing.
 void makeFolder(const QString& folder) {
-    if (::mkdir(QFile::encodeName(folder).constData(), 0777) == 0)
-        return;
-    const int error = errno;
-    if (error == EEXIST && QFileInfo(folder).isDir())
+    const int error = platform::MakeFolder(folder);
+    if (error == 0 || (error == EEXIST && QFileInfo(folder).isDir()))
         return;
     throw Error(QStringLiteral("No se puede crear la carpeta «%1»: %2")
                     .arg(nativePath(folder), platform::SystemErrorText(error)));
@@ -226,11 +222,9 @@ void TekUpdate::SaveSetup(const QString& expectedDigest) {
     if (QString::fromLatin1(hash.result().toHex()) != expectedDigest)
         throw Error(QStringLiteral("El instalador descargado no coincide con su sha256"));
     // The runner starts it; a download keeps no execute bit of its own.
-    struct stat status {};
-    if (::fstat(pending.descriptor(), &status) != 0 ||
-        ::fchmod(pending.descriptor(), (status.st_mode & 07777) | S_IXUSR) != 0)
+    if (const int error = platform::AllowOwnerToRun(pending.descriptor()))
         throw Error(QStringLiteral("No se puede marcar «%1» como ejecutable: %2")
-                        .arg(nativePath(destination), platform::SystemErrorText(errno)));
+                        .arg(nativePath(destination), platform::SystemErrorText(error)));
     pending.commit();
 }
 

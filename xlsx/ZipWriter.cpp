@@ -1,11 +1,11 @@
 #include "xlsx/ZipWriter.h"
 
 #include "platform/Error.h"
+#include "platform/FileWrite.h"
 #include "platform/SpanishText.h"
 #include "xlsx/Deflate.h"
 
 #include <cerrno>
-#include <unistd.h>
 
 namespace tabulix::xlsx {
 
@@ -57,19 +57,9 @@ std::uint64_t Capped32(std::uint64_t value) {
 ZipWriter::ZipWriter(int descriptor, std::uint64_t start) : fDescriptor(descriptor), fEnd(start) {}
 
 void ZipWriter::writeAt(std::uint64_t offset, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t written = ::pwrite(fDescriptor, data.data(), data.size(), off_t(offset));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            FailWriting();
-        }
-        if (written == 0) {
-            errno = ENOSPC;
-            FailWriting();
-        }
-        data.remove_prefix(size_t(written));
-        offset += std::uint64_t(written);
+    if (const int error = platform::WriteWholeAt(fDescriptor, data.data(), data.size(), offset)) {
+        errno = error;
+        FailWriting();
     }
 }
 
