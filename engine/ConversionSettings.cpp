@@ -32,6 +32,16 @@ bool NeedsQuoting(const QString& name) {
            name.back().isSpace();
 }
 
+// Whether a sum of this name is among names, without letter case as Config.ini tells
+// its keys apart.
+bool HasSumNamed(const QStringList& names, const QString& name) {
+    const QString lookup = platform::TIniFile::ComparableName(name);
+    for (const QString& stored : names)
+        if (platform::TIniFile::ComparableName(stored) == lookup)
+            return true;
+    return false;
+}
+
 } // namespace
 
 bool IniTextToBool(const QString& text, bool def) {
@@ -104,14 +114,6 @@ QStringList SplitSumColumns(const QString& stored) {
         at = comma + 1;
     }
     return names;
-}
-
-qsizetype FindSumName(const QStringList& names, const QString& name) {
-    const QString lookup = platform::TIniFile::ComparableName(name);
-    for (qsizetype i = 0; i < names.size(); ++i)
-        if (platform::TIniFile::ComparableName(names[i]) == lookup)
-            return i;
-    return -1;
 }
 
 QString ConversionSettings::ReadPath() const {
@@ -222,7 +224,7 @@ std::vector<SumDefinition> ConversionSettings::ReadSums() const {
 bool ConversionSettings::AddSum(const QString& sumName) {
     // Sum names are unique without letter case: adding one that exists must not
     // empty its stored columns.
-    if (FindSumName(ReadSumNames(), sumName) >= 0)
+    if (HasSumNamed(ReadSumNames(), sumName))
         return false;
     fConfig.WriteString(kSumatorios, sumName, {});
     return true;

@@ -17,10 +17,6 @@ struct SumDefinition {
     QStringList columns;
 };
 
-// Where a sum of this name is among names, without letter case as Config.ini tells
-// its keys apart; -1 when there is none.
-qsizetype FindSumName(const QStringList& names, const QString& name);
-
 // The conversion choices remembered in Config.ini, in its sections "Fichero"
 // (keys "Ruta", "Separador", "SeparadorDecimal", "Fechas"), "Columnas" (one key per column name,
 // "True" or "False") and "Sumatorios" (one key per sum, its column names joined with ",").

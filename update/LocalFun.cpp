@@ -8,11 +8,10 @@ namespace tabulix {
 std::unique_ptr<TekUpdate> CreateAppUpdate(const tSoftware& software) {
     if (!software.Config)
         throw Error(QStringLiteral("El fichero de configuración no está abierto"));
-    auto update =
-        std::make_unique<TekUpdate>(*software.Config, software.VerFull, software.Directory);
+    auto update = std::make_unique<TekUpdate>(*software.Config, software.VerFull,
+                                              software.Directory, kDefaultUpdateRepository);
     update->SetVerBaseFileName(QStringLiteral("zorudari.xml"));
     update->SetSetupBaseFileName(QStringLiteral("zorUdari.exe"));
-    update->SetRepository(ConfiguredRepository(*software.Config, kDefaultUpdateRepository));
     return update;
 }
 

@@ -21,11 +21,6 @@ namespace tabulix {
 const QString kComponentRepository = QStringLiteral("https://www.morvasen.example/descargas/");
 const QString kDefaultUpdateRepository = kComponentRepository + QStringLiteral("tools/Tabulix/");
 
-QString ConfiguredRepository(const platform::TIniFile& config, const QString& fallback) {
-    return config.ReadString(QStringLiteral("Config"), QStringLiteral("UpdateRepository"),
-                             fallback);
-}
-
 namespace {
 
 // A version file is a few lines; anything far larger is not one.
@@ -115,11 +110,12 @@ tUpdateType CompareVersions(const QString& server, const QString& local) {
 }
 
 TekUpdate::TekUpdate(const platform::TIniFile& config, QString runningVersion,
-                     QString programFolder)
+                     QString programFolder, const QString& defaultRepository)
     : fVerBaseFileName(QStringLiteral("innsetup.xml")),
       fSetupBaseFileName(QStringLiteral("innsetup.exe")),
       fDirDownloadFiles(QStringLiteral("download-files")),
-      fRepository(ConfiguredRepository(config, kComponentRepository)),
+      fRepository(config.ReadString(QStringLiteral("Config"), QStringLiteral("UpdateRepository"),
+                                    defaultRepository)),
       fRunningVersion(std::move(runningVersion)), fProgramFolder(std::move(programFolder)),
       fTrustedKey(BuiltInUpdateKey()) {
     fidHTTP.SetEvents(this);

@@ -27,9 +27,6 @@ tUpdateType CompareVersions(const QString& server, const QString& local);
 // The maker's download folder, the component's own repository, and in it the program's.
 extern const QString kComponentRepository;
 extern const QString kDefaultUpdateRepository;
-// The repository Config.ini's section "Config", key "UpdateRepository" names, fallback
-// when it names none.
-QString ConfiguredRepository(const platform::TIniFile& config, const QString& fallback);
 
 // The download progress window, as the update component sees it. The window itself
 // lives on the widgets side (fUpdaterProgress).
@@ -56,8 +53,10 @@ public:
 class TekUpdate : private TransferEvents {
 public:
     // The component's own defaults; the repository is read from config's section
-    // "Config", key "UpdateRepository". The trusted key is the built-in one.
-    TekUpdate(const platform::TIniFile& config, QString runningVersion, QString programFolder);
+    // "Config", key "UpdateRepository", defaultRepository when it names none. The trusted
+    // key is the built-in one.
+    TekUpdate(const platform::TIniFile& config, QString runningVersion, QString programFolder,
+              const QString& defaultRepository = kComponentRepository);
 
     const QString& Repository() const { return fRepository; }
     void SetRepository(const QString& value) { fRepository = value; }
