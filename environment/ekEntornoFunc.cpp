@@ -107,13 +107,12 @@ QString ReadVersionString(const QString& entryName, const QString& filePath) {
     if (keptNumbers > 0)
         entry = QStringLiteral("FileVersion");
 
-    const auto block = platform::ReadVersionBlock(filePath);
-    if (!block)
+    const platform::VersionEntry found = platform::ReadVersionEntry(filePath, entry);
+    if (!found.hasResource)
         return QStringLiteral("Sin Versión");
-    const auto value = block->value(entry);
-    if (!value)
+    if (!found.value)
         throw Error(QStringLiteral("No existe esa informacion en este ejecutable"));
-    const QString text = value->left(261);
+    const QString text = found.value->left(261);
     return keptNumbers > 0 ? cutAfterNumber(text, keptNumbers) : text;
 }
 

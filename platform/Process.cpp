@@ -1,5 +1,6 @@
 #include "platform/Process.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -14,7 +15,10 @@ QString quoted(const QString& text) {
 // The executable's path, or the Spanish reason why there is none. Resolved here so
 // the user reads a clear message instead of the process library's English text.
 ProgramStart resolveProgram(const QString& program, QString& resolved) {
-    if (program.contains(QLatin1Char('/'))) {
+    // A path, not a name to look up: any separator of the system ("\\" too on Windows) or
+    // a drive letter.
+    if (QDir::fromNativeSeparators(program).contains(QLatin1Char('/')) ||
+        QFileInfo(program).isAbsolute()) {
         const QFileInfo info(program);
         if (!info.exists())
             return {false, QStringLiteral("No se encuentra el programa ") + quoted(program)};

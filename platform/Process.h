@@ -15,7 +15,8 @@ struct ProgramStart {
 // Starts a program with normal priority, in the caller's current folder and
 // environment, in a session of its own, its standard input the null device. Without
 // wait it runs detached and outlives us; with wait the call blocks without a time
-// limit until the program ends. A program name without "/" is looked up in PATH.
+// limit until the program ends. A program name without a folder ("/", on Windows also
+// "\\" or a drive letter) is looked up in PATH (on Windows with the suffixes of PATHEXT).
 ProgramStart StartProgram(const QString& program, const QStringList& arguments, bool wait);
 
 // The same for a command line, split as a shell splits it: blanks separate the

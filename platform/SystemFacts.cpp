@@ -32,11 +32,6 @@ QString unquote(QString value) {
 
 } // namespace
 
-QString ReadMachineId() {
-    return ReadMachineId(
-        {QStringLiteral("/etc/machine-id"), QStringLiteral("/var/lib/dbus/machine-id")});
-}
-
 QString ReadMachineId(const QStringList& files) {
     for (const QString& path : files) {
         QString text;
@@ -47,11 +42,6 @@ QString ReadMachineId(const QStringList& files) {
         }
     }
     return QString();
-}
-
-QString ReadOsProductId() {
-    return ReadOsProductId(
-        {QStringLiteral("/etc/os-release"), QStringLiteral("/usr/lib/os-release")});
 }
 
 QString ReadOsProductId(const QStringList& files) {
@@ -90,20 +80,9 @@ KernelVersion RunningKernelVersion() {
     return ParseKernelRelease(QSysInfo::kernelVersion());
 }
 
-QString ComputerName() {
-    return QSysInfo::machineHostName().left(15);
-}
-
 bool IsOperatingSystem64Bit() {
     return QSysInfo::WordSize == 64 ||
            QSysInfo::currentCpuArchitecture().contains(QStringLiteral("64"));
-}
-
-QLocale EnvironmentLocale(const char* category) {
-    for (const char* variable : {"LC_ALL", category, "LANG"})
-        if (const QString name = qEnvironmentVariable(variable); !name.isEmpty())
-            return QLocale(name);
-    return QLocale::c();
 }
 
 } // namespace tabulix::platform

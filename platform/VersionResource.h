@@ -1,30 +1,23 @@
 #pragma once
 
-#include <QByteArray>
-#include <QList>
-#include <QPair>
 #include <QString>
 #include <optional>
 
 namespace tabulix::platform {
 
-// The version block an executable carries, the counterpart of a Windows version
-// resource: lines "Name=Value" in the ELF section ".tabulix_version", put there by
-// the build (VersionBlock.cpp.in) and read back from the file on disk.
-class VersionBlock {
-public:
-    // The block's text runs up to its first zero byte; lines without "=" are ignored.
-    explicit VersionBlock(const QByteArray& content);
-    // The value of an entry, names compared without letter case; nullopt when absent.
-    std::optional<QString> value(const QString& name) const;
-
-private:
-    QList<QPair<QString, QString>> fEntries;
+// What an executable's version entries say about one entry. On Windows they are the
+// file's VERSIONINFO resource (the string table of the first language in its translation
+// table); on Linux a block of lines "Name=Value" in the ELF section ".tabulix_version",
+// up to its first zero byte. Both are put there by the build (tabulix_add_version_info)
+// and read back from the file on disk.
+struct VersionEntry {
+    // False when the file cannot be read or carries no version entries at all: no error.
+    bool hasResource = false;
+    // The entry's text up to its terminating zero; nullopt when the file has version
+    // entries but not this one. Names are compared without letter case.
+    std::optional<QString> value;
 };
 
-// The block of the file at filePath, found through the ELF section headers (32 or
-// 64 bits, either byte order). nullopt when the file cannot be read, is no ELF
-// file, is malformed or has no such section: a file without a block is no error.
-std::optional<VersionBlock> ReadVersionBlock(const QString& filePath);
+VersionEntry ReadVersionEntry(const QString& filePath, const QString& name);
 
 } // namespace tabulix::platform

@@ -1,4 +1,5 @@
 #include "platform/Error.h"
+#include "platform/Processes.h"
 #include "support/QtPrinters.h"
 #include "support/TestFiles.h"
 #include "update/Runner.h"
@@ -100,7 +101,7 @@ TEST_F(RunnerTest, WaitsUntilTheProgramHasEnded) {
     QProcess running;
     running.start(program, {QStringLiteral("1")});
     ASSERT_TRUE(running.waitForStarted());
-    ASSERT_TRUE(IsProgramRunning(program));
+    ASSERT_TRUE(platform::IsProgramRunning(program));
 
     EXPECT_EQ(RunRunner(words("/SILENT-SETUP|Exe=tabulix|ExeSetup=zorUdari.exe"), fFolder.path(),
                         {10000, 20, 10000}),

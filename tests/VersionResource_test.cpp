@@ -53,15 +53,31 @@ TEST_F(VersionResourceTest, ReadsTheBlockOfTheRunningExecutable) {
     EXPECT_EQ(ReadVersionString(QStringLiteral("userversion"), self), QStringLiteral("1.0.0"));
     EXPECT_EQ(ReadVersionString(QStringLiteral("OficialVersion"), self), QStringLiteral("1.0"));
     EXPECT_EQ(ReadVersionString(QStringLiteral("ProductName"), self), QStringLiteral("Tabulix"));
-    EXPECT_EQ(errorOf(QStringLiteral("CompanyName"), self), kNoEntry);
+    EXPECT_EQ(ReadVersionString(QStringLiteral("ProductVersion"), self), QStringLiteral("1.0.0.1"));
+    EXPECT_EQ(ReadVersionString(QStringLiteral("CompanyName"), self), QStringLiteral("Morvasen"));
+    EXPECT_EQ(ReadVersionString(QStringLiteral("FileDescription"), self),
+              QStringLiteral("Pruebas de Tabulix"));
+    EXPECT_EQ(errorOf(QStringLiteral("LegalCopyright"), self), kNoEntry);
 }
 
-// The program and the command-line converter are linked with the same block.
+// The program, the command-line converter and the runner carry the same version, each
+// with its own description.
 TEST_F(VersionResourceTest, ReadsTheBlockOfTheBuiltPrograms) {
-    for (const char* program : {TABULIX_PROGRAM, TABULIX_BINARY_DIR "/tabulix-convert"}) {
-        SCOPED_TRACE(program);
-        EXPECT_EQ(ReadVersionString(QStringLiteral("FileVersion"), QString::fromLocal8Bit(program)),
+    const struct {
+        const char* program;
+        QString description;
+    } cases[] = {
+        {TABULIX_PROGRAM, "Tabulix: Generador de Excel a partir de un CSV"},
+        {TABULIX_BINARY_DIR "/tabulix-convert", "Tabulix: conversor de CSV a Excel por línea de "
+                                                "órdenes"},
+        {TABULIX_RUNNER, "Tabulix: instalador de actualizaciones"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        const QString program = QString::fromLocal8Bit(c.program);
+        EXPECT_EQ(ReadVersionString(QStringLiteral("FileVersion"), program),
                   QStringLiteral(TABULIX_PROJECT_VERSION));
+        EXPECT_EQ(ReadVersionString(QStringLiteral("FileDescription"), program), c.description);
     }
 }
 

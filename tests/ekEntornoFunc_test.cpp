@@ -480,6 +480,7 @@ TEST(EntornoMachineFacts, KernelReleaseNumbers) {
     } cases[] = {
         {"6.1.0-18-amd64", 6, 1, 0},
         {"6.18.44-fc-v1607", 6, 18, 44},
+        {"10.0.19045", 10, 0, 19045}, // what Windows 10 reports
         {"5.10", 5, 10, 0},
         {"4", 4, 0, 0},
         {"", 0, 0, 0},

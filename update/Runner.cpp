@@ -2,8 +2,8 @@
 
 #include "platform/Error.h"
 #include "platform/Process.h"
+#include "platform/Processes.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -89,23 +89,6 @@ RunnerArguments ParseRunnerArguments(const QStringList& arguments) {
     return result;
 }
 
-bool IsProgramRunning(const QString& path) {
-    const QString wanted = QFileInfo(path).canonicalFilePath();
-    if (wanted.isEmpty())
-        return false;
-    const QString ownPid = QString::number(QCoreApplication::applicationPid());
-    const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString& pid : processes) {
-        if (pid == ownPid || pid.isEmpty() || !pid[0].isDigit())
-            continue;
-        const QString executable =
-            QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
-        if (executable == wanted)
-            return true;
-    }
-    return false;
-}
-
 int RunRunner(const QStringList& arguments, const QString& folder, RunnerTiming timing) {
     RunnerLog log(folder);
     log.add(QStringLiteral("Inicio: ") + arguments.join(QLatin1Char(' ')));
@@ -120,7 +103,7 @@ int RunRunner(const QStringList& arguments, const QString& folder, RunnerTiming 
 
     const QString program = QDir(folder).filePath(parsed.exe);
     QDeadlineTimer deadline(timing.programExitMs);
-    while (IsProgramRunning(program)) {
+    while (platform::IsProgramRunning(program)) {
         if (deadline.hasExpired()) {
             log.add(QStringLiteral("«%1» sigue en marcha; no se instala nada").arg(program));
             return 3;

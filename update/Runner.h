@@ -22,9 +22,6 @@ RunnerArguments ParseRunnerArguments(const QStringList& arguments);
 // The usage line shown with a refused command line.
 QString RunnerUsage();
 
-// True while a process runs the executable file at path.
-bool IsProgramRunning(const QString& path);
-
 struct RunnerTiming {
     int programExitMs = 120000; // how long to wait for the program to end
     int pollMs = 200;

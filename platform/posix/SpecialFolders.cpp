@@ -40,12 +40,9 @@ bool IsWritableFolder(const QString& folder) {
 
 QString UserDataFolder(const QString& maker, const QString& product) {
     const QString inProfile = QDir::homePath() + u'/' + maker + u'/' + product;
-#ifdef Q_OS_WIN
-    return inProfile;
-#else
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                            u'/' + maker + u'/' + product;
-    // Earlier versions kept it in the profile, as on Windows: moved over once.
+    // Earlier versions kept it in the profile, as Windows does: moved over once.
     if (!QFileInfo::exists(folder) && QFileInfo(inProfile).isDir()) {
         QDir().mkpath(QFileInfo(folder).path());
         if (!QDir().rename(inProfile, folder))
@@ -53,7 +50,6 @@ QString UserDataFolder(const QString& maker, const QString& product) {
         QDir().rmdir(QFileInfo(inProfile).path()); // the maker's folder, when now empty
     }
     return folder;
-#endif
 }
 
 QString UserConfigFolder(const QString& maker, const QString& product) {

@@ -1,6 +1,8 @@
 #include "platform/VersionResource.h"
 
 #include <QFile>
+#include <QList>
+#include <QPair>
 #include <QtEndian>
 #include <algorithm>
 
@@ -139,7 +141,16 @@ private:
     bool fBigEndian = false;
 };
 
-} // namespace
+// The block's text runs up to its first zero byte; lines without "=" are ignored.
+class VersionBlock {
+public:
+    explicit VersionBlock(const QByteArray& content);
+    // The value of an entry, names compared without letter case; nullopt when absent.
+    std::optional<QString> value(const QString& name) const;
+
+private:
+    QList<QPair<QString, QString>> fEntries;
+};
 
 VersionBlock::VersionBlock(const QByteArray& content) {
     const qsizetype end = content.indexOf('\0');
@@ -160,14 +171,17 @@ std::optional<QString> VersionBlock::value(const QString& name) const {
     return std::nullopt;
 }
 
-std::optional<VersionBlock> ReadVersionBlock(const QString& filePath) {
+} // namespace
+
+VersionEntry ReadVersionEntry(const QString& filePath, const QString& name) {
+    // A file that is no ELF file, is damaged or has no such section has no block.
     ElfFile file(filePath);
     if (!file.open())
-        return std::nullopt;
+        return {};
     const auto content = file.sectionContent(kSectionName);
     if (!content)
-        return std::nullopt;
-    return VersionBlock(*content);
+        return {};
+    return {true, VersionBlock(*content).value(name)};
 }
 
 } // namespace tabulix::platform

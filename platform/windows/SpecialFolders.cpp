@@ -1,0 +1,80 @@
+#include "platform/SpecialFolders.h"
+
+#include <QDir>
+#include <QUuid>
+
+#include <windows.h>
+
+#include <knownfolders.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+namespace tabulix::platform {
+namespace {
+
+// The shell's path of a known folder, with "/" separators and no trailing one; empty
+// when the shell has none (a folder redirected to nowhere, a profile without it).
+QString knownFolderPath(REFKNOWNFOLDERID folder) {
+    PWSTR path = nullptr;
+    const HRESULT result = SHGetKnownFolderPath(folder, KF_FLAG_DEFAULT, nullptr, &path);
+    QString text;
+    if (SUCCEEDED(result) && path != nullptr)
+        text = QDir::cleanPath(QDir::fromNativeSeparators(QString::fromWCharArray(path)));
+    CoTaskMemFree(path); // also when the call failed, as the shell asks
+    return text;
+}
+
+const wchar_t* nativePath(const QString& path) {
+    return reinterpret_cast<const wchar_t*>(path.utf16());
+}
+
+} // namespace
+
+QString SpecialFolderPath(int csidl) {
+    switch (csidl) {
+    case sfProfile:
+        return knownFolderPath(FOLDERID_Profile);
+    case sfDesktop:
+        return knownFolderPath(FOLDERID_Desktop);
+    case sfDocuments:
+        return knownFolderPath(FOLDERID_Documents);
+    case sfMusic:
+        return knownFolderPath(FOLDERID_Music);
+    case sfVideos:
+        return knownFolderPath(FOLDERID_Videos);
+    case sfPictures:
+        return knownFolderPath(FOLDERID_Pictures);
+    default:
+        return QString();
+    }
+}
+
+bool IsWritableFolder(const QString& folder) {
+    // The folder's access lists decide, not its read-only attribute (which Windows sets
+    // on folders that are perfectly writable): the one sure answer is to make a file.
+    const QString native = QDir::toNativeSeparators(QDir(folder).absolutePath());
+    const DWORD attributes = GetFileAttributesW(nativePath(native));
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return false;
+    const QString probe = QDir::toNativeSeparators(QDir(folder).absoluteFilePath(
+        QStringLiteral(".tabulix-prueba-") + QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    const HANDLE file = CreateFileW(nativePath(probe), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(file); // deletes the probe
+    return true;
+}
+
+QString UserDataFolder(const QString& maker, const QString& product) {
+    QString profile = SpecialFolderPath(sfProfile);
+    if (profile.isEmpty())
+        profile = QDir::homePath(); // USERPROFILE, which Qt reads in the same way
+    return profile + u'/' + maker + u'/' + product;
+}
+
+QString UserConfigFolder(const QString& maker, const QString& product) {
+    return knownFolderPath(FOLDERID_RoamingAppData) + u'/' + maker + u'/' + product;
+}
+
+} // namespace tabulix::platform
