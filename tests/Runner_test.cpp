@@ -101,7 +101,22 @@ TEST_F(RunnerTest, WaitsUntilTheProgramHasEnded) {
     QProcess running;
     running.start(program, {QStringLiteral("1")});
     ASSERT_TRUE(running.waitForStarted());
-    ASSERT_TRUE(platform::IsProgramRunning(program));
+    // The same file however its path is spelled; an equal copy elsewhere is another program.
+    ASSERT_TRUE(QDir(fFolder.path()).mkdir(QStringLiteral("otra")));
+    const QString copy = fFolder.filePath(QStringLiteral("otra/tabulix"));
+    ASSERT_TRUE(QFile::copy(program, copy));
+    const struct {
+        QString path;
+        bool running;
+    } spellings[] = {
+        {program, true},
+        {fFolder.filePath(QStringLiteral("otra/../tabulix")), true},
+        {fFolder.filePath(QStringLiteral("./tabulix")), true},
+        {copy, false},
+        {fFolder.filePath(QStringLiteral("no-existe")), false},
+    };
+    for (const auto& s : spellings)
+        ASSERT_EQ(platform::IsProgramRunning(s.path), s.running) << s.path.toStdString();
 
     EXPECT_EQ(RunRunner(words("/SILENT-SETUP|Exe=tabulix|ExeSetup=zorUdari.exe"), fFolder.path(),
                         {10000, 20, 10000}),
