@@ -96,7 +96,7 @@ build_openssl() {
     rm -rf "$prefix"
     # Only the crypto library, static: the update check verifies Ed25519 signatures with it.
     (cd "$src" && make distclean >/dev/null 2>&1 || true
-        ./Configure mingw64 no-shared no-tests no-docs no-apps no-engine no-module no-legacy \
+        ./Configure mingw64 no-shared no-tests no-engine no-module no-legacy \
             --cross-compile-prefix=$triple- --prefix="$prefix" --libdir=lib >/dev/null &&
         make -j"$jobs" build_libs >/dev/null &&
         make install_dev >/dev/null)
@@ -122,8 +122,18 @@ build_isal
 build_openssl
 echo "Dependencias listas en $cache ($(($(seconds) - start)) s)"
 
+# The program's icon: the logo drawn by the Linux build's icon tool, packed as an .ico.
 build=$repo/build-windows
-configure_tabulix "$build" -DCMAKE_BUILD_TYPE=Release -DTABULIX_TESTS=OFF
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULIX_TESTS=OFF >/dev/null
+cmake --build build --target tabulix-icon >/dev/null
+rm -rf "$build/icon" && mkdir -p "$build/icon"
+sizes=(16 24 32 48 64 256)
+build/packaging/tabulix-icon "$build/icon" "${sizes[@]}"
+pictures=()
+for size in "${sizes[@]}"; do pictures+=("$build/icon/hicolor/${size}x$size/apps/tabulix.png"); done
+python3 scripts/pack-ico.py "$build/icon/tabulix.ico" "${pictures[@]}"
+configure_tabulix "$build" -DCMAKE_BUILD_TYPE=Release -DTABULIX_TESTS=OFF \
+    -DTABULIX_WINDOWS_ICON="$build/icon/tabulix.ico"
 cmake --build "$build" --parallel "$jobs" --target tabulix tabulix-convert Runner.exe
 version=$(sed -n 's/^project(Tabulix VERSION \([0-9]*\.[0-9]*\.[0-9]*\).*/\1/p' CMakeLists.txt)
 name=Tabulix-$version-windows-x64

@@ -85,7 +85,12 @@ start_wine() {
     export WINEPREFIX=$cache/wine WINEARCH=win64 WINEDEBUG=-all
     export WINESERVER=/usr/lib/wine/wineserver64 WINEDLLOVERRIDES="mscoree,mshtml="
     export LANG=es_ES.UTF-8 LC_ALL=es_ES.UTF-8
-    [[ -f $WINEPREFIX/system.reg ]] || /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+    if [[ ! -f $WINEPREFIX/system.reg ]]; then
+        /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+        # Qt 6 runs on Windows 10 and later; Wine says Windows 7 unless told otherwise.
+        /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine' /v Version /d win10 /f >/dev/null 2>&1
+        /usr/lib/wine/wineserver64 -w
+    fi
 }
 
 run_wine() {
