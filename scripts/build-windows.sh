@@ -46,15 +46,17 @@ build_qt() {
     rm -rf "$build" "$prefix"
     echo "Compilando Qt para Windows (unos 40 minutos con 2 núcleos)..."
     # Debian's host Qt provides moc, rcc and uic. Off: what Tabulix does not use or Debian's
-    # source lacks (wintab, for tablet events). On: Schannel for https, Qt's own copies of
-    # zlib, libpng, FreeType, HarfBuzz and PCRE2.
+    # source lacks (wintab, for tablet events), and DirectWrite, whose font database the
+    # Windows plugin asks for although it is built only with Direct2D. On: Schannel for https,
+    # Qt's own copies of zlib, libpng, FreeType, HarfBuzz and PCRE2.
     cmake -S "$src" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
         -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DBUILD_SHARED_LIBS=ON \
         -DFEATURE_opengl=OFF -DINPUT_opengl=no -DFEATURE_dbus=OFF -DFEATURE_icu=OFF \
         -DFEATURE_sql=OFF -DFEATURE_printsupport=OFF -DFEATURE_tabletevent=OFF \
-        -DFEATURE_direct2d=OFF -DFEATURE_schannel=ON -DFEATURE_openssl=OFF \
+        -DFEATURE_direct2d=OFF -DFEATURE_directwrite=OFF -DFEATURE_directwrite3=OFF \
+        -DFEATURE_schannel=ON -DFEATURE_openssl=OFF \
         -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
         -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF \
         -DFEATURE_system_pcre2=OFF -DFEATURE_sql_sqlite=OFF >"$cache/qt-configure.log"
