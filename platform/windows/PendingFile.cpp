@@ -30,29 +30,35 @@ bool Exists(const std::wstring& path) {
 bool PutInPlace(const std::wstring& replacement, const std::wstring& destination,
                 const std::wstring& backup) {
     constexpr DWORD kMoveFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-    if (!Exists(destination))
-        return ::MoveFileExW(replacement.c_str(), destination.c_str(), kMoveFlags) ||
-               (ErrnoFromLastError(), false);
+    if (!Exists(destination)) {
+        if (::MoveFileExW(replacement.c_str(), destination.c_str(), kMoveFlags))
+            return true;
+        ErrnoFromLastError();
+        return false;
+    }
     if (::ReplaceFileW(destination.c_str(), replacement.c_str(), backup.c_str(),
                        REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
         ::DeleteFileW(backup.c_str());
         return true;
     }
     const DWORD replaceError = ::GetLastError();
-    // The old file is open in a program that does not let it go (a workbook in Excel).
+    // The old file cannot be set aside: a program holds it open (a workbook in Excel).
     if (replaceError == ERROR_UNABLE_TO_REMOVE_REPLACED) {
         errno = ErrnoFromWindowsError(replaceError);
         return false;
     }
+    // Otherwise (the new file itself still open here may be enough to refuse) a rename.
     if (::MoveFileExW(replacement.c_str(), destination.c_str(), kMoveFlags)) {
         ::DeleteFileW(backup.c_str());
         return true;
     }
-    const int error = ErrnoFromLastError();
+    const DWORD moveError = ::GetLastError();
     // The old file was set aside and the new one could not take its place: back it goes.
     if (replaceError == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)
         ::MoveFileExW(backup.c_str(), destination.c_str(), MOVEFILE_WRITE_THROUGH);
-    errno = error;
+    // Refused twice, once for sharing: the old file is in use, not forbidden.
+    const bool inUse = replaceError == ERROR_SHARING_VIOLATION && moveError == ERROR_ACCESS_DENIED;
+    errno = inUse ? EBUSY : ErrnoFromWindowsError(moveError);
     return false;
 }
 
