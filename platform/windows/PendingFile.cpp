@@ -123,6 +123,9 @@ void PendingFile::commit() {
     if (!PutInPlace(WidePath(fTemporaryPath), WidePath(fDestination), WidePath(backup)))
         failSaving();
     fCommitted = true;
+    // The lock bars reading too: the finished file is free for others at once (the workbook
+    // is opened by another program while this object may still be alive).
+    UnlockWhole(HandleOf(fDescriptor));
 }
 
 } // namespace tabulix::platform
