@@ -1,41 +1,37 @@
 #include "platform/FileChecks.h"
 
-#include <QFile>
-
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace tabulix::platform {
 
-QString NonRegularKindText(unsigned mode) {
-    if (S_ISREG(mode))
+QString NonRegularKindText(FileKind kind) {
+    switch (kind) {
+    case FileKind::Regular:
         return {};
-    if (S_ISDIR(mode))
+    case FileKind::Folder:
         return QStringLiteral("es una carpeta");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
+    case FileKind::Device:
         return QStringLiteral("es un dispositivo");
-    if (S_ISFIFO(mode))
+    case FileKind::Pipe:
         return QStringLiteral("es una tubería con nombre (FIFO)");
-    if (S_ISSOCK(mode))
+    case FileKind::Socket:
         return QStringLiteral("es un socket");
+    case FileKind::Other:
+        break;
+    }
     return QStringLiteral("es un objeto especial del sistema");
 }
 
 QString NonRegularPathText(const QString& path) {
-    struct stat status {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
+    FileFacts facts;
+    if (path.isEmpty() || !PathFacts(path, facts))
         return {};
-    return NonRegularKindText(status.st_mode);
+    return NonRegularKindText(facts.kind);
 }
 
 bool IsReadOnlyFile(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
-    struct stat status {};
-    if (::stat(native.constData(), &status) != 0 || !S_ISREG(status.st_mode))
+    FileFacts facts;
+    if (!PathFacts(path, facts) || facts.kind != FileKind::Regular)
         return false;
-    // access() also says no for an immutable file, even to root.
-    return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-           ::access(native.constData(), W_OK) != 0;
+    return facts.writeProtected || FileWriteRefusal(path) != 0;
 }
 
 } // namespace tabulix::platform

@@ -4,29 +4,24 @@
 #include "platform/FileChecks.h"
 #include "platform/FileWrite.h"
 #include "platform/IniDocument.h"
+#include "platform/NativeFile.h"
 #include "platform/PendingFile.h"
 #include "platform/SpanishText.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <ctime>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tabulix::platform {
 
@@ -44,7 +39,7 @@ constexpr qsizetype kMaxCachedFiles = 16;
 // File times are coarse (a few milliseconds, two seconds on some disks): a file
 // changed this shortly before it was read may change again with the same time
 // and size, so such a parse is not kept.
-constexpr time_t kCoarseTimeSeconds = 2;
+constexpr std::int64_t kCoarseTimeSeconds = 2;
 
 QString NativeAbsolute(const QString& fileName) {
     return QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
@@ -61,20 +56,15 @@ QString TooBigText(qint64 bytes) {
 }
 
 // What makes a file of this name the same file with the same content as when it
-// was parsed: the file itself (device and inode) and its size and modification time.
+// was parsed: the file itself and its size and modification time.
 struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
+    FileFacts facts;
 
-    explicit FileIdentity(const struct stat& status)
-        : device(status.st_dev), inode(status.st_ino), size(status.st_size),
-          modified(status.st_mtim) {}
+    explicit FileIdentity(const FileFacts& fileFacts) : facts(fileFacts) {}
     bool operator==(const FileIdentity& other) const {
-        return device == other.device && inode == other.inode && size == other.size &&
-               modified.tv_sec == other.modified.tv_sec &&
-               modified.tv_nsec == other.modified.tv_nsec;
+        return facts.isSameFile(other.facts) && facts.size == other.facts.size &&
+               facts.modifiedSeconds == other.facts.modifiedSeconds &&
+               facts.modifiedNanoseconds == other.facts.modifiedNanoseconds;
     }
 };
 
@@ -83,10 +73,17 @@ struct CachedFile {
     std::shared_ptr<const IniDocument> document;
 };
 
-// Whether a file last modified at modified and read from readStart on can be taken
-// for unchanged for as long as its identity stays the same.
-bool SettledBefore(const timespec& modified, const timespec& readStart) {
-    return modified.tv_sec + kCoarseTimeSeconds < readStart.tv_sec;
+// The current time in whole seconds since 1970, as file times count them.
+std::int64_t NowSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// Whether a file last modified at modifiedSeconds and read from readStartSeconds on can
+// be taken for unchanged for as long as its identity stays the same.
+bool SettledBefore(std::int64_t modifiedSeconds, std::int64_t readStartSeconds) {
+    return modifiedSeconds + kCoarseTimeSeconds < readStartSeconds;
 }
 
 // Every file parsed in this process by name, so that reading one key after another
@@ -130,7 +127,7 @@ public:
     explicit Descriptor(int fd) : fFd(fd) {}
     ~Descriptor() {
         if (fFd >= 0)
-            ::close(fFd);
+            CloseFile(fFd);
     }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
@@ -145,22 +142,21 @@ std::shared_ptr<const IniDocument> EmptyDocument() {
     return empty;
 }
 
-// Why a file is refused by what stat() tells of it (empty when it is not): no
+// Why a file is refused by what the system tells of it (empty when it is not): no
 // regular file, or too big to be a settings file.
-QString RefusalOf(const struct stat& status) {
-    if (!S_ISREG(status.st_mode))
-        return QStringLiteral("no es un fichero normal (%1)")
-            .arg(NonRegularKindText(status.st_mode));
-    if (status.st_size > kMaxFileBytes)
-        return TooBigText(status.st_size);
+QString RefusalOf(const FileFacts& facts) {
+    if (facts.kind != FileKind::Regular)
+        return QStringLiteral("no es un fichero normal (%1)").arg(NonRegularKindText(facts.kind));
+    if (facts.size > kMaxFileBytes)
+        return TooBigText(facts.size);
     return {};
 }
 
 QString RefusalOf(const QString& fileName) {
-    struct stat status {};
-    if (::stat(QFile::encodeName(fileName).constData(), &status) != 0)
+    FileFacts facts;
+    if (!PathFacts(fileName, facts))
         return {};
-    return RefusalOf(status);
+    return RefusalOf(facts);
 }
 
 // The file as it is now: parsed, or why it cannot be used.
@@ -176,9 +172,7 @@ bool ReadWhole(int fd, qint64 expected, QByteArray& bytes, QString& problem) {
     bytes.reserve(expected);
     char block[64 * 1024];
     for (;;) {
-        const ssize_t got = ::read(fd, block, sizeof block);
-        if (got < 0 && errno == EINTR)
-            continue;
+        const std::int64_t got = ReadSome(fd, block, sizeof block);
         if (got < 0) {
             problem = QStringLiteral("no se puede leer: %1").arg(SystemErrorText(errno));
             return false;
@@ -205,40 +199,38 @@ LoadedFile LoadFile(const QString& fileName, bool parseAgain) {
         loaded.exists = true;
         return loaded;
     }
-    const Descriptor fd(
-        ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const Descriptor fd(OpenForReading(fileName));
     if (fd.get() < 0) {
         if (errno != ENOENT)
             loaded.problem = QStringLiteral("no se puede abrir: %1").arg(SystemErrorText(errno));
         return loaded;
     }
     loaded.exists = true;
-    struct stat status {};
-    if (::fstat(fd.get(), &status) != 0) {
+    FileFacts facts;
+    if (!DescriptorFacts(fd.get(), facts)) {
         loaded.problem = QStringLiteral("no se puede abrir: %1").arg(SystemErrorText(errno));
         return loaded;
     }
     // Again on what was opened: the name may stand for another file by now.
-    loaded.problem = RefusalOf(status);
+    loaded.problem = RefusalOf(facts);
     if (!loaded.problem.isEmpty())
         return loaded;
-    const FileIdentity identity(status);
+    const FileIdentity identity(facts);
     if (!parseAgain) {
         if (auto cached = Parsed().find(fileName, identity)) {
             loaded.document = std::move(cached);
             return loaded;
         }
     }
-    timespec readStart{};
-    ::clock_gettime(CLOCK_REALTIME, &readStart);
+    const std::int64_t readStart = NowSeconds();
     QByteArray bytes;
-    if (!ReadWhole(fd.get(), status.st_size, bytes, loaded.problem))
+    if (!ReadWhole(fd.get(), facts.size, bytes, loaded.problem))
         return loaded;
     auto document = std::make_shared<const IniDocument>(IniDocument::Parse(bytes));
     // Looked at again: a file written meanwhile in place must not be kept as this.
-    struct stat after {};
-    if (::fstat(fd.get(), &after) == 0 && FileIdentity(after) == identity &&
-        SettledBefore(identity.modified, readStart))
+    FileFacts after;
+    if (DescriptorFacts(fd.get(), after) && FileIdentity(after) == identity &&
+        SettledBefore(facts.modifiedSeconds, readStart))
         Parsed().store(fileName, identity, document);
     loaded.document = std::move(document);
     return loaded;
@@ -258,38 +250,37 @@ QString CutValue(const QString& value) {
     return value.left(length);
 }
 
-bool IsSameFile(int fd, const QByteArray& path) {
-    struct stat opened {};
-    struct stat named {};
-    return ::fstat(fd, &opened) == 0 && ::stat(path.constData(), &named) == 0 &&
-           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+bool IsSameFile(int fd, const QString& path) {
+    FileFacts opened;
+    FileFacts named;
+    return DescriptorFacts(fd, opened) && PathFacts(path, named) && opened.isSameFile(named);
 }
 
 // Serialises the read-modify-write of one INI file between objects, threads and
-// processes: an exclusive flock on "<file>.lock". The system drops the lock when its
+// processes: an exclusive lock on "<file>.lock". The system drops the lock when its
 // holder ends, even when it is killed, so a crashed writer never holds up the next
 // one. The holder removes the lock file on release; a waiter that locked the removed
-// file sees that the name now stands for another file, and tries again.
+// file sees that the name now stands for another file (or none yet), and tries again.
 class WriteLock {
 public:
-    explicit WriteLock(const QString& fileName)
-        : fPath(QFile::encodeName(fileName + QStringLiteral(".lock"))) {
+    explicit WriteLock(const QString& fileName) : fPath(fileName + QStringLiteral(".lock")) {
         const QDeadlineTimer deadline(kLockTimeoutMs);
         std::chrono::milliseconds pause(1);
         for (;;) {
-            const int fd = ::open(fPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-            if (fd < 0)
+            const int fd = OpenLockFile(fPath);
+            if (fd < 0 && errno != EAGAIN)
                 throw WriteError(fileName,
                                  QStringLiteral("no se puede crear su fichero de bloqueo: %1")
                                      .arg(SystemErrorText(errno)));
-            const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-            const int error = locked ? 0 : errno;
-            if (locked && IsSameFile(fd, fPath)) {
+            const LockAttempt attempt = fd < 0 ? LockAttempt::Busy : TryLockWhole(fd);
+            const int error = attempt == LockAttempt::Failed ? errno : 0;
+            if (attempt == LockAttempt::Locked && IsSameFile(fd, fPath)) {
                 fFd = fd;
                 return;
             }
-            ::close(fd);
-            if (!locked && error != EWOULDBLOCK && error != EINTR)
+            if (fd >= 0)
+                CloseFile(fd);
+            if (attempt == LockAttempt::Failed)
                 throw WriteError(fileName, QStringLiteral("no se puede bloquear para escribir: %1")
                                                .arg(SystemErrorText(error)));
             if (deadline.hasExpired())
@@ -300,14 +291,14 @@ public:
         }
     }
     ~WriteLock() {
-        ::unlink(fPath.constData()); // before the release, so no one locks it meanwhile
-        ::close(fFd);
+        RemoveOpenFile(fFd, fPath); // before the release, so no one locks it meanwhile
+        CloseFile(fFd);
     }
     WriteLock(const WriteLock&) = delete;
     WriteLock& operator=(const WriteLock&) = delete;
 
 private:
-    QByteArray fPath;
+    QString fPath;
     int fFd = -1;
 };
 
@@ -323,13 +314,13 @@ QString WriteTarget(const QString& fileName) {
 // Refusals the user can act on, told with their reason before anything is locked or
 // created: a file or folder that is read-only (or immutable) or on a read-only disk.
 void RequireWritable(const QString& fileName, const QString& target, bool exists) {
-    if (exists && ::access(QFile::encodeName(target).constData(), W_OK) != 0)
-        throw WriteError(fileName, SystemErrorText(errno));
+    if (const int error = exists ? FileWriteRefusal(target) : 0)
+        throw WriteError(fileName, SystemErrorText(error));
     const QString folder = QFileInfo(target).absolutePath();
-    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+    if (const int error = FolderWriteRefusal(folder))
         throw WriteError(fileName,
                          QStringLiteral("no se puede escribir en su carpeta «%1»: %2")
-                             .arg(QDir::toNativeSeparators(folder), SystemErrorText(errno)));
+                             .arg(QDir::toNativeSeparators(folder), SystemErrorText(error)));
 }
 
 void WriteAll(const QString& fileName, int fd, const QByteArray& bytes) {
@@ -374,14 +365,11 @@ template <typename Edit> void ModifyFile(const QString& fileName, Edit edit) {
             fileName,
             QStringLiteral("quedaría demasiado grande: %1").arg(TooBigText(after.size())));
 
-    struct stat old {};
-    const bool keepMode =
-        current.exists && ::stat(QFile::encodeName(target).constData(), &old) == 0;
     PendingFile pending(target);
     WriteAll(fileName, pending.descriptor(), after);
     // The replacement is a new file; it keeps the permissions the user gave the old one.
-    if (keepMode)
-        ::fchmod(pending.descriptor(), old.st_mode & 07777);
+    if (current.exists)
+        CopyPermissions(target, pending.descriptor());
     pending.commit();
     Parsed().drop(fileName);
 }

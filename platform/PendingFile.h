@@ -35,9 +35,11 @@ public:
     void commit();
 
 private:
-    bool openUnnamed();
-    void openNamed();
-    void linkUnnamed();
+    // Opens the new file; the system's own part (platform/posix, platform/windows).
+    void create(Naming naming);
+    static QString temporaryName();
+    [[noreturn]] void failCreating(int error) const;
+    // Throws the error of a failed commit, its reason taken from errno.
     [[noreturn]] void failSaving() const;
 
     QString fDestination;

@@ -31,8 +31,10 @@ QString SystemErrorText(int error) {
         return QStringLiteral("no existe el fichero o la carpeta");
     case ENOSPC:
         return QStringLiteral("no queda espacio en el disco");
+#ifdef EDQUOT // not every C library has disk quotas (MinGW's has none)
     case EDQUOT:
         return QStringLiteral("se ha agotado el espacio en disco permitido a este usuario");
+#endif
     case EFBIG:
         return QStringLiteral("el fichero es demasiado grande");
     case EROFS:
@@ -67,8 +69,10 @@ QString SystemErrorText(int error) {
         return QStringLiteral("la operación no es válida para este fichero");
     case ETIMEDOUT:
         return QStringLiteral("se ha agotado el tiempo de espera");
+#ifdef ESTALE // nor stale network files
     case ESTALE:
         return QStringLiteral("el fichero ya no está disponible en la unidad de red");
+#endif
     case EAGAIN:
         return QStringLiteral("el recurso no está disponible en este momento");
     case EINTR:

@@ -2,10 +2,10 @@
 
 #include "platform/Error.h"
 #include "platform/FileChecks.h"
+#include "platform/NativeFile.h"
 #include "platform/SpanishText.h"
 #include "platform/Utf8.h"
 
-#include <QFile>
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -14,10 +14,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -235,7 +231,7 @@ struct TextFileReader::Impl {
     int fd = -1;
     qint64 size = 0;
     qint64 rawBytesRead = 0;
-    bool sourceDrained = false; // read() has reported the end of the file
+    bool sourceDrained = false; // reading has reported the end of the file
     bool finished = false;      // no line is left: end of the text, or a Ctrl-Z
     bool skipLineFeed = false;  // the last line ended in CR: a LF right after it is that line end
     Encoding encoding = Encoding::PerLine;
@@ -253,38 +249,35 @@ TextFileReader::Impl::Impl(const QString& filePath, qsizetype requestedBlockSize
     if (path.isEmpty()) {
         throwOpenError(QStringLiteral("no se ha indicado ningún fichero"));
     }
-    // Non-blocking only for the open itself, so that a named pipe without a writer
-    // cannot hang the program; it is refused just below.
-    fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    fd = OpenForReading(path, ReadingOrder::Sequential);
     if (fd < 0) {
         throwOpenError(SystemErrorText(errno));
     }
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) {
+    FileFacts facts;
+    if (!DescriptorFacts(fd, facts)) {
         const int error = errno;
-        ::close(fd);
+        CloseFile(fd);
         throwOpenError(SystemErrorText(error));
     }
-    if (!S_ISREG(status.st_mode)) {
-        ::close(fd);
-        throwOpenError(S_ISDIR(status.st_mode) ? SystemErrorText(EISDIR)
-                                               : QStringLiteral("no es un fichero normal (%1)")
-                                                     .arg(NonRegularKindText(status.st_mode)));
+    if (facts.kind != FileKind::Regular) {
+        CloseFile(fd);
+        throwOpenError(facts.kind == FileKind::Folder
+                           ? SystemErrorText(EISDIR)
+                           : QStringLiteral("no es un fichero normal (%1)")
+                                 .arg(NonRegularKindText(facts.kind)));
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    size = status.st_size;
+    size = facts.size;
     try {
         detectEncoding();
     } catch (...) {
-        ::close(fd);
+        CloseFile(fd);
         throw;
     }
 }
 
 TextFileReader::Impl::~Impl() {
     if (fd >= 0) {
-        ::close(fd);
+        CloseFile(fd);
     }
 }
 
@@ -293,17 +286,13 @@ void TextFileReader::Impl::throwOpenError(const QString& reason) const {
 }
 
 std::size_t TextFileReader::Impl::readSome(char* destination, std::size_t count) {
-    for (;;) {
-        const ssize_t got = ::read(fd, destination, count);
-        if (got >= 0) {
-            rawBytesRead += got;
-            return static_cast<std::size_t>(got);
-        }
-        if (errno != EINTR) {
-            throw Error(QStringLiteral("Error al leer el fichero «%1»: %2")
-                            .arg(path, SystemErrorText(errno)));
-        }
+    const std::int64_t got = ReadSome(fd, destination, count);
+    if (got < 0) {
+        throw Error(
+            QStringLiteral("Error al leer el fichero «%1»: %2").arg(path, SystemErrorText(errno)));
     }
+    rawBytesRead += got;
+    return static_cast<std::size_t>(got);
 }
 
 // Appends more text at end, first moving the unread text to the front and growing

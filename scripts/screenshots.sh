@@ -22,28 +22,7 @@ trap 'rm -rf "$WORK"' EXIT
 mkdir -p "$SHOTS"
 
 # The sample CSV and the Config.ini of each copy of the program.
-python3 - "$WORK" <<'PY'
-import random, sys
-work = sys.argv[1]
-random.seed(7)
-regions = ["Andalucía", "Aragón", "Cataluña", "Galicia", "Madrid", "Navarra", "País Vasco"]
-with open(f"{work}/ventas.csv", "w", encoding="utf-8") as f:
-    f.write("Fecha,Región,Tienda,Copias,Importe,IVA,Observaciones\n")
-    for i in range(60):
-        copias = random.randint(1, 40)
-        importe = copias * random.randint(500, 2500) / 100
-        f.write(f"2024-{1 + i % 12:02d}-{1 + i % 28:02d},{random.choice(regions)},T{100 + i % 9},"
-                f"{copias},{importe:.2f},{importe * 0.21:.2f},{'Pedido urgente' if i % 7 == 0 else ''}\n")
-def config(csv, sums):
-    return (f"[Fichero]\nRuta={csv}\nSeparador=,\n\n[Columnas]\nFecha=True\nRegión=True\n"
-            "Tienda=False\nCopias=True\nImporte=True\nIVA=True\nObservaciones=False\n"
-            "Año=True\nNº copias=True\nImporte (€)=True\nIVA (€)=True\n\n"
-            f"[Sumatorios]\n{sums}\n")
-with open(f"{work}/Config-small.ini", "w", encoding="utf-8") as f:
-    f.write(config(f"{work}/ventas.csv", "Total con IVA=Importe,IVA\nCopias e importe=Copias,Importe"))
-with open(f"{work}/Config-large.ini", "w", encoding="utf-8") as f:
-    f.write(config(f"{work}/grande.csv", "Total con IVA (€)=Importe (€),IVA (€)"))
-PY
+python3 scripts/screenshot-samples.py "$WORK"
 # A full sheet, so that loading and generating last long enough to be seen; the
 # benchmarks' copy is used when it is there.
 if [[ -f bench/data/estadisticas.csv ]]; then

@@ -1,13 +1,12 @@
 #include "platform/Error.h"
+#include "platform/FileWrite.h"
+#include "platform/NativeFile.h"
 #include "platform/PendingFile.h"
 #include "support/TestFiles.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 using namespace tabulix;
 using tabulix::platform::PendingFile;
@@ -18,8 +17,9 @@ using tabulix::test::WriteTestFile;
 namespace {
 
 void WriteAll(const PendingFile& file, const QByteArray& content) {
-    ASSERT_EQ(::pwrite(file.descriptor(), content.constData(), size_t(content.size()), 0),
-              content.size());
+    ASSERT_EQ(
+        platform::WriteWholeAt(file.descriptor(), content.constData(), size_t(content.size()), 0),
+        0);
 }
 
 class PendingFileTest : public ::testing::TestWithParam<PendingFile::Naming> {
@@ -74,6 +74,30 @@ TEST_P(PendingFileTest, BadDestinationsFailWithAMessage) {
     }
 }
 
+// A program reading the old file (a workbook open elsewhere) never meets a mix: either
+// the new file takes its place while the reader goes on with the old one whole, or the
+// system refuses (Windows, when the reader does not share the file) and the old file
+// stays as it was, told in Spanish, with nothing left behind.
+TEST_P(PendingFileTest, AnOlderFileHeldOpenIsReplacedWholeOrKept) {
+    WriteTestFile(fFolder.path(), QStringLiteral("libro.xlsx"), "older");
+    QFile reader(destination());
+    ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+    bool replaced = false;
+    try {
+        PendingFile file(destination(), GetParam());
+        WriteAll(file, "newer");
+        file.commit();
+        replaced = true;
+    } catch (const Error& error) {
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("No se puede guardar el fichero")))
+            << error.message().toStdString();
+    }
+    EXPECT_EQ(reader.readAll(), QByteArray("older"));
+    reader.close();
+    EXPECT_EQ(ReadTestFile(destination()), replaced ? QByteArray("newer") : QByteArray("older"));
+    EXPECT_EQ(FolderEntries(fFolder.path()), QStringList{QStringLiteral("libro.xlsx")});
+}
+
 INSTANTIATE_TEST_SUITE_P(Namings, PendingFileTest,
                          ::testing::Values(PendingFile::Naming::UnnamedWherePossible,
                                            PendingFile::Naming::AlwaysNamed));
@@ -94,9 +118,9 @@ TEST(PendingFileNamingTest, StaleTemporariesOfOursAreRemovedByTheNextRun) {
     const QString held =
         WriteTestFile(folder.path(), QStringLiteral(".tabulix-00000000000000bb.tmp"), "held");
     WriteTestFile(folder.path(), QStringLiteral("datos.tmp"), "not ours");
-    const int holder = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
+    const int holder = platform::OpenLockFile(held);
     ASSERT_GE(holder, 0);
-    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    ASSERT_EQ(platform::TryLockWhole(holder), platform::LockAttempt::Locked);
 
     {
         PendingFile file(folder.filePath(QStringLiteral("libro.xlsx")),
@@ -106,7 +130,7 @@ TEST(PendingFileNamingTest, StaleTemporariesOfOursAreRemovedByTheNextRun) {
         EXPECT_EQ(FolderEntries(folder.path()).size(), 3);
         file.commit();
     }
-    ::close(holder);
+    platform::CloseFile(holder);
     EXPECT_EQ(FolderEntries(folder.path()),
               (QStringList{QStringLiteral(".tabulix-00000000000000bb.tmp"),
                            QStringLiteral("datos.tmp"), QStringLiteral("libro.xlsx")}));

@@ -1,6 +1,7 @@
 #include "platform/Shell.h"
 
-#include <QDir>
+#include "platform/windows/Win32Support.h"
+
 #include <QFileInfo>
 
 #include <windows.h>
@@ -12,7 +13,7 @@ namespace tabulix::platform {
 namespace {
 
 // The shell's "open" verb: the program the user associated with the address or the file.
-bool openWithShell(const QString& target, ULONG extraFlags) {
+bool openWithShell(const std::wstring& target, ULONG extraFlags) {
     // The shell may hand the work to COM objects, which want an apartment on this thread;
     // one that the thread already has (Qt's window thread has one) serves as well.
     const HRESULT apartment =
@@ -21,7 +22,7 @@ bool openWithShell(const QString& target, ULONG extraFlags) {
     info.cbSize = sizeof(info);
     info.fMask = extraFlags;
     info.lpVerb = L"open";
-    info.lpFile = reinterpret_cast<const wchar_t*>(target.utf16());
+    info.lpFile = target.c_str();
     info.nShow = SW_SHOWNORMAL;
     const bool opened = ShellExecuteExW(&info) != FALSE;
     if (SUCCEEDED(apartment))
@@ -32,14 +33,14 @@ bool openWithShell(const QString& target, ULONG extraFlags) {
 } // namespace
 
 bool OpenUrl(const QString& url) {
-    return openWithShell(url, SEE_MASK_DEFAULT);
+    return openWithShell(url.toStdWString(), SEE_MASK_DEFAULT);
 }
 
 bool OpenDocumentQuietly(const QString& path, int /*waitMs*/) {
     // The shell answers once it has handed the file over (or found no program for it), so
     // there is nothing to wait for; no dialog of its own takes over our terminal.
-    const QString absolute = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-    return openWithShell(absolute, SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI);
+    return openWithShell(WidePath(QFileInfo(path).absoluteFilePath()),
+                         SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI);
 }
 
 } // namespace tabulix::platform

@@ -1,5 +1,7 @@
 #include "platform/SpecialFolders.h"
 
+#include "platform/windows/Win32Support.h"
+
 #include <QDir>
 #include <QUuid>
 
@@ -22,10 +24,6 @@ QString knownFolderPath(REFKNOWNFOLDERID folder) {
         text = QDir::cleanPath(QDir::fromNativeSeparators(QString::fromWCharArray(path)));
     CoTaskMemFree(path); // also when the call failed, as the shell asks
     return text;
-}
-
-const wchar_t* nativePath(const QString& path) {
-    return reinterpret_cast<const wchar_t*>(path.utf16());
 }
 
 } // namespace
@@ -52,8 +50,7 @@ QString SpecialFolderPath(int csidl) {
 bool IsWritableFolder(const QString& folder) {
     // The folder's access lists decide, not its read-only attribute (which Windows sets
     // on folders that are perfectly writable): the one sure answer is to make a file.
-    const QString native = QDir::toNativeSeparators(QDir(folder).absolutePath());
-    const DWORD attributes = GetFileAttributesW(nativePath(native));
+    const DWORD attributes = GetFileAttributesW(WidePath(QDir(folder).absolutePath()).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
         return false;
     const QString probe = QDir::toNativeSeparators(QDir(folder).absoluteFilePath(

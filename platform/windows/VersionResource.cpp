@@ -1,6 +1,6 @@
 #include "platform/VersionResource.h"
 
-#include <QDir>
+#include "platform/windows/Win32Support.h"
 
 #include <vector>
 
@@ -9,8 +9,8 @@
 namespace tabulix::platform {
 
 VersionEntry ReadVersionEntry(const QString& filePath, const QString& name) {
-    const QString native = QDir::toNativeSeparators(filePath);
-    const auto* path = reinterpret_cast<const wchar_t*>(native.utf16());
+    const std::wstring native = WidePath(filePath);
+    const wchar_t* path = native.c_str();
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeW(path, &ignored);
     if (size == 0)

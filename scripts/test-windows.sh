@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Builds Tabulix's test program for Windows and runs it under Wine, with Qt's offscreen screen.
+# Needs what scripts/build-windows.sh builds first (Qt, ISA-L and OpenSSL for Windows in its
+# cache folder); adds GoogleTest and minizip for Windows there. Extra arguments go to the test
+# program (for example --gtest_filter=PendingFile*).
+#
+#   bash scripts/build-windows.sh && bash scripts/test-windows.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$PWD
+cache=${TABULIX_WINDOWS_CACHE:-$HOME/.cache/tabulix-windows}
+toolchain=$repo/cmake/mingw-w64.cmake
+triple=x86_64-w64-mingw32
+jobs=$(nproc)
+
+[[ -f $cache/qt/lib/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake ]] ||
+    { echo "Falta Qt para Windows: ejecute antes bash scripts/build-windows.sh" >&2; exit 1; }
+bash scripts/install-deps.sh wine64 libgtest-dev
+source scripts/windows-common.sh
+
+# GoogleTest from the sources Debian ships, and minizip (the tests' workbook reader) from
+# zlib's own source package, both static.
+build_test_libs() {
+    local prefix=$cache/test-libs src
+    [[ -f $prefix/lib/libgtest.a && -f $prefix/lib/libminizip.a ]] && return
+    rm -rf "$prefix" "$cache/build-gtest"
+    cmake -S /usr/src/googletest -B "$cache/build-gtest" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=OFF >/dev/null
+    cmake --build "$cache/build-gtest" --parallel "$jobs" >/dev/null
+    cmake --install "$cache/build-gtest" >/dev/null
+    rm -rf "$cache/build-gtest"
+
+    src=$(fetch_source zlib)/contrib/minizip
+    mkdir -p "$prefix/include/minizip" "$prefix/lib/pkgconfig" "$cache/build-minizip"
+    for unit in ioapi unzip zip iowin32; do
+        $triple-gcc-posix -O2 -c "$src/$unit.c" -o "$cache/build-minizip/$unit.o"
+    done
+    $triple-ar rcs "$prefix/lib/libminizip.a" "$cache"/build-minizip/*.o
+    rm -rf "$cache/build-minizip"
+    cp "$src"/{ioapi,unzip,zip,iowin32}.h "$prefix/include/minizip/"
+    cat >"$prefix/lib/pkgconfig/minizip.pc" <<EOF
+prefix=$prefix
+Name: minizip
+Description: zip and unzip of zlib's contrib, built for Windows
+Version: 1.2.13
+Requires.private: zlib
+Libs: -L\${prefix}/lib -lminizip
+Cflags: -I\${prefix}/include/minizip
+EOF
+}
+
+build_test_libs
+build=$repo/build-windows-tests
+PKG_CONFIG_LIBDIR=$cache/test-libs/lib/pkgconfig:$PKG_CONFIG_LIBDIR_WINDOWS \
+    configure_tabulix "$build" -DCMAKE_BUILD_TYPE=Release -DTABULIX_TESTS=ON \
+    -DGTest_DIR="$cache/test-libs/lib/cmake/GTest"
+cmake --build "$build" --parallel "$jobs"
+
+# The test program finds Qt's DLLs, its plugins and the run-time DLLs beside it.
+lay_out_runtime "$build"
+start_wine
+cd "$build"
+QT_QPA_PLATFORM=offscreen run_wine "$build/tabulix_tests.exe" "$@"
