@@ -53,9 +53,9 @@ bool IsWritableFolder(const QString& folder) {
     const DWORD attributes = GetFileAttributesW(WidePath(QDir(folder).absolutePath()).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
         return false;
-    const QString probe = QDir::toNativeSeparators(QDir(folder).absoluteFilePath(
+    const std::wstring probe = WidePath(QDir(folder).absoluteFilePath(
         QStringLiteral(".tabulix-prueba-") + QUuid::createUuid().toString(QUuid::WithoutBraces)));
-    const HANDLE file = CreateFileW(nativePath(probe), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    const HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
