@@ -4,6 +4,7 @@
 #include "engine/CsvConversion.h"
 #include "environment/ekEntornoFunc.h"
 #include "environment/ekEntornoVar.h"
+#include "platform/Console.h"
 #include "platform/Error.h"
 #include "platform/FileWrite.h"
 #include "platform/IniFile.h"
@@ -13,8 +14,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <new>
 
@@ -26,28 +25,6 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 // How long the desktop's opener gets to say that nothing can open the workbook.
 constexpr int kOpenVerdictMs = 3000;
-
-std::atomic<bool> gInterrupted{false};
-
-void OnInterrupt(int) {
-    gInterrupted = true;
-}
-
-void Print(std::FILE* stream, const QString& text) {
-    std::fputs(text.toLocal8Bit().constData(), stream);
-    std::fputc('\n', stream);
-}
-
-// Ctrl-C and kill end the work through the normal failure path, which removes the
-// half-written workbook, instead of leaving it behind.
-void CatchInterrupts() {
-    struct sigaction action = {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
-}
 
 QString DefaultConfigPath() {
     return ConfigFilePath(QCoreApplication::applicationDirPath());
@@ -75,12 +52,13 @@ int ListColumns(const cli::CommandLine& command) {
     std::vector<bool> ticked(size_t(choice.captions.size()), false);
     for (const int column : choice.chosen)
         ticked[size_t(column)] = true;
-    Print(stdout, QStringLiteral("Columnas de «%1» ([x]: se convertiría):").arg(choice.csvPath));
+    platform::PrintLine(
+        stdout, QStringLiteral("Columnas de «%1» ([x]: se convertiría):").arg(choice.csvPath));
     for (qsizetype i = 0; i < choice.captions.size(); ++i)
-        Print(stdout, QStringLiteral("%1[%2] %3")
-                          .arg(QStringLiteral("#%1").arg(i + 1), -6)
-                          .arg(QChar(ticked[size_t(i)] ? u'x' : u' '))
-                          .arg(choice.captions[i]));
+        platform::PrintLine(stdout, QStringLiteral("%1[%2] %3")
+                                        .arg(QStringLiteral("#%1").arg(i + 1), -6)
+                                        .arg(QChar(ticked[size_t(i)] ? u'x' : u' '))
+                                        .arg(choice.captions[i]));
     return 0;
 }
 
@@ -94,7 +72,7 @@ int Convert(const cli::CommandLine& command) {
     {
         cli::ProgressBar bar(stderr, showProgress);
         outcome = RunConversion(plan, [&bar](double share) {
-            if (gInterrupted)
+            if (platform::Interrupted())
                 throw Error(QStringLiteral("Conversión interrumpida."));
             bar.show(share);
         });
@@ -104,17 +82,19 @@ int Convert(const cli::CommandLine& command) {
     const QString warnings = DescribeWarnings(outcome.warnings, WarningAudience::waConverter);
     if (!warnings.isEmpty())
         for (const QString& line : warnings.split(u'\n'))
-            Print(stderr, QStringLiteral("Aviso: ") + line);
+            platform::PrintLine(stderr, QStringLiteral("Aviso: ") + line);
     if (!command.quiet)
-        Print(stderr, QStringLiteral("Libro escrito: %1 (%2 de datos).")
-                          .arg(outcome.outputPath,
-                               platform::Counted(outcome.dataRows, QStringLiteral("fila"),
-                                                 QStringLiteral("filas"))));
+        platform::PrintLine(
+            stderr,
+            QStringLiteral("Libro escrito: %1 (%2 de datos).")
+                .arg(outcome.outputPath, platform::Counted(outcome.dataRows, QStringLiteral("fila"),
+                                                           QStringLiteral("filas"))));
     if (command.open && !platform::OpenDocumentQuietly(outcome.outputPath, kOpenVerdictMs))
-        Print(stderr, QStringLiteral("Aviso: el libro se ha escrito, pero no se ha encontrado "
-                                     "ningún programa que lo abra (se ha intentado con "
-                                     "xdg-open). Ábralo usted: %1")
-                          .arg(outcome.outputPath));
+        platform::PrintLine(
+            stderr, QStringLiteral("Aviso: el libro se ha escrito, pero no se ha encontrado "
+                                   "ningún programa que lo abra (se ha intentado con "
+                                   "xdg-open). Ábralo usted: %1")
+                        .arg(outcome.outputPath));
     return 0;
 }
 
@@ -122,26 +102,28 @@ int Convert(const cli::CommandLine& command) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    CatchInterrupts();
+    platform::CatchInterrupts();
 
     cli::CommandLine command;
     try {
         command = cli::ParseCommandLine(app.arguments().mid(1));
     } catch (const cli::UsageError& error) {
-        Print(stderr, QStringLiteral("tabulix-convert: %1\nPruebe «tabulix-convert --help».")
-                          .arg(error.message));
+        platform::PrintLine(stderr,
+                            QStringLiteral("tabulix-convert: %1\nPruebe «tabulix-convert --help».")
+                                .arg(error.message));
         return kExitUsage;
     }
 
     try {
         switch (command.action) {
         case cli::CommandLine::Action::Help:
-            std::fputs(cli::UsageText().toLocal8Bit().constData(), stdout);
+            platform::PrintLine(stdout, cli::UsageText().chopped(1)); // its last line end is ours
             return 0;
         case cli::CommandLine::Action::Version:
-            Print(stdout, QStringLiteral("tabulix-convert %1")
-                              .arg(ReadVersionString(QStringLiteral("FileVersion"),
-                                                     QCoreApplication::applicationFilePath())));
+            platform::PrintLine(
+                stdout, QStringLiteral("tabulix-convert %1")
+                            .arg(ReadVersionString(QStringLiteral("FileVersion"),
+                                                   QCoreApplication::applicationFilePath())));
             return 0;
         case cli::CommandLine::Action::Convert:
             return Convert(command);
@@ -149,14 +131,15 @@ int main(int argc, char** argv) {
             return ListColumns(command);
         }
     } catch (const Error& error) {
-        Print(stderr, QStringLiteral("tabulix-convert: %1").arg(error.message()));
+        platform::PrintLine(stderr, QStringLiteral("tabulix-convert: %1").arg(error.message()));
     } catch (const std::bad_alloc&) {
-        Print(stderr, QStringLiteral("tabulix-convert: no hay memoria suficiente para la "
-                                     "conversión."));
+        platform::PrintLine(stderr,
+                            QStringLiteral("tabulix-convert: no hay memoria suficiente para la "
+                                           "conversión."));
     } catch (...) {
         // Caught so that the stack unwinds and the half-written workbook is removed;
         // an exception nobody catches may end the program without unwinding.
-        Print(stderr, QStringLiteral("tabulix-convert: error interno inesperado."));
+        platform::PrintLine(stderr, QStringLiteral("tabulix-convert: error interno inesperado."));
     }
     return kExitFailure;
 }
