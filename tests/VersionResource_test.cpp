@@ -68,8 +68,7 @@ TEST_F(VersionResourceTest, ReadsTheBlockOfTheBuiltPrograms) {
         QString description;
     } cases[] = {
         {TABULIX_PROGRAM, "Tabulix: Generador de Excel a partir de un CSV"},
-        {TABULIX_BINARY_DIR "/tabulix-convert", "Tabulix: conversor de CSV a Excel por línea de "
-                                                "órdenes"},
+        {TABULIX_CONVERTER, "Tabulix: conversor de CSV a Excel por línea de órdenes"},
         {TABULIX_RUNNER, "Tabulix: instalador de actualizaciones"},
     };
     for (const auto& c : cases) {
