@@ -12,6 +12,7 @@
 #include "environment/ekMaker.h"
 #include "platform/Error.h"
 #include "platform/MessageBoxes.h"
+#include "platform/Shell.h"
 #include "threads/BackgroundJob.h"
 #include "widgets/ApplicationGui.h"
 #include "widgets/ControlsGui.h"
@@ -53,8 +54,7 @@ QString ChooseCsvFileWithDialog(QWidget* parent, const QString& startFolder) {
     QFileDialog dialog(parent, QStringLiteral("Abrir"), startFolder);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters({QStringLiteral("Ficheros csv (*.csv)"), QStringLiteral("Todos (*)")});
-    // Qt's own dialog, so its texts are the Spanish ones the program installs.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, !platform::PreferSystemFileDialog());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();

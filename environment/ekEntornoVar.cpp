@@ -20,16 +20,15 @@ const QString kProduct = QStringLiteral("Tabulix");
 } // namespace
 
 bool IsPackageManaged(const QString& programFolder) {
-    // /usr belongs to the system's packages even for root, who may write it.
-    const QString canonical = QFileInfo(programFolder).canonicalFilePath();
-    return !platform::IsWritableFolder(programFolder) || canonical == QStringLiteral("/usr") ||
-           canonical.startsWith(QStringLiteral("/usr/"));
+    return platform::IsSystemPackageFolder(programFolder);
 }
 
 QString ConfigFilePath(const QString& programFolder) {
-    const QString folder = IsPackageManaged(programFolder)
-                               ? platform::UserConfigFolder(kMaker, kProduct)
-                               : programFolder;
+    // A folder the user cannot write (Program Files on Windows) keeps no Config.ini either.
+    const QString folder =
+        IsPackageManaged(programFolder) || !platform::IsWritableFolder(programFolder)
+            ? platform::UserConfigFolder(kMaker, kProduct)
+            : programFolder;
     return QDir(folder).filePath(QStringLiteral("Config.ini"));
 }
 

@@ -17,4 +17,8 @@ bool OpenUrl(const QString& url);
 // Windows the shell answers at once, shows no box of its own and waitMs is not needed.
 bool OpenDocumentQuietly(const QString& path, int waitMs);
 
+// Whether a file dialog should be the system's own: on Windows, where it speaks the user's
+// language; elsewhere Qt's, whose texts are the Spanish ones the program installs.
+bool PreferSystemFileDialog();
+
 } // namespace tabulix::platform

@@ -24,6 +24,11 @@ QString SpecialFolderPath(int csidl);
 // any); on Windows one in which a new file can be made (its access lists decide).
 bool IsWritableFolder(const QString& folder);
 
+// Whether programs in this folder are installed and updated by the system's packages: on
+// Linux a folder the user cannot write or one under /usr (root may write it); never on
+// Windows, where a setup installs the program and our updater replaces it.
+bool IsSystemPackageFolder(const QString& folder);
+
 // The user's folder for a product's files (window geometry, Settings.ini, workbooks
 // being shown), without a trailing "/": on Linux the desktop's place,
 // ~/.local/share/MAKER/PRODUCT, where files left in the older ~/MAKER/PRODUCT are

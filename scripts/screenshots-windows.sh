@@ -33,13 +33,14 @@ work=$(mktemp -d /tmp/tabulix-windows.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$shots"
 python3 scripts/screenshot-samples.py "$work" --windows
+mkdir -p "$work/linux"
 python3 scripts/screenshot-samples.py "$work/linux"
 cp -r "$program" "$work/Tabulix"
 cp "$work/Config-small.ini" "$work/Tabulix/Config.ini"
 
 start_wine
 # A fresh user: no window placed yet, no workbook left from an earlier run.
-profile=$WINEPREFIX/drive_c/users/$USER
+profile=$WINEPREFIX/drive_c/users/$(id -un)
 rm -rf "$profile/Morvasen"
 
 cat >"$work/session.sh" <<'SESSION'
@@ -67,13 +68,20 @@ wid=$(find_window '^Tabulix ')
 sleep 2
 xdotool windowactivate --sync "$wid" || true
 eval "$(xdotool getwindowgeometry --shell "$wid")"
+click() { # click X Y inside the window
+    xdotool mousemove --window "$wid" "$1" "$2" click 1
+}
+# The first click only brings the window forward: on the text at the top.
+click 400 60
 shot 1-configurar-columnas
-xdotool key ctrl+Tab
+click 173 198 # "Datos"
 shot 2-datos 2
-xdotool key ctrl+Tab
+click 268 198 # "Columnas Sumatorios", then its first sum
+sleep 0.5
+click 57 310
 shot 3-columnas-sumatorios
 # "Generar Excel", bottom right of the window.
-xdotool mousemove --window "$wid" $((WIDTH - 200)) $((HEIGHT - 32)) click 1
+click $((WIDTH - 200)) $((HEIGHT - 32))
 shot 4-generar-excel 0.3
 sleep 6
 shot 5-tras-generar-excel

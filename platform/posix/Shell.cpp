@@ -66,4 +66,8 @@ bool OpenDocumentQuietly(const QString& path, int waitMs) {
     return true;
 }
 
+bool PreferSystemFileDialog() {
+    return false;
+}
+
 } // namespace tabulix::platform

@@ -38,6 +38,13 @@ bool IsWritableFolder(const QString& folder) {
            ::access(native.constData(), W_OK | X_OK) == 0;
 }
 
+bool IsSystemPackageFolder(const QString& folder) {
+    // /usr belongs to the system's packages even for root, who may write it.
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return !IsWritableFolder(folder) || canonical == QStringLiteral("/usr") ||
+           canonical.startsWith(QStringLiteral("/usr/"));
+}
+
 QString UserDataFolder(const QString& maker, const QString& product) {
     const QString inProfile = QDir::homePath() + u'/' + maker + u'/' + product;
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +

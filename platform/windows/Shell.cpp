@@ -43,4 +43,8 @@ bool OpenDocumentQuietly(const QString& path, int /*waitMs*/) {
                          SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI);
 }
 
+bool PreferSystemFileDialog() {
+    return true;
+}
+
 } // namespace tabulix::platform

@@ -63,6 +63,10 @@ bool IsWritableFolder(const QString& folder) {
     return true;
 }
 
+bool IsSystemPackageFolder(const QString&) {
+    return false;
+}
+
 QString UserDataFolder(const QString& maker, const QString& product) {
     QString profile = SpecialFolderPath(sfProfile);
     if (profile.isEmpty())
