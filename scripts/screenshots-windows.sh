@@ -80,7 +80,9 @@ click 268 198 # "Columnas Sumatorios", then its first sum
 sleep 0.5
 click 57 310
 shot 3-columnas-sumatorios
-# "Generar Excel", bottom right of the window.
+# "Generar Excel", bottom right of the window, works on the page "Datos".
+click 173 198
+sleep 1
 click $((WIDTH - 200)) $((HEIGHT - 32))
 shot 4-generar-excel 0.3
 sleep 6
@@ -91,6 +93,7 @@ sleep 1
 xdotool windowclose "$wid" 2>/dev/null || true
 sleep 2
 /usr/lib/wine/wineserver64 -k || true
+cp "$work/tabulix.log" "$shots/tabulix-wine.log"
 SESSION
 
 echo "Capturas de Tabulix para Windows en $shots:"

@@ -57,8 +57,10 @@ PKG_CONFIG_LIBDIR=$cache/test-libs/lib/pkgconfig:$PKG_CONFIG_LIBDIR_WINDOWS \
     -DGTest_DIR="$cache/test-libs/lib/cmake/GTest"
 cmake --build "$build" --parallel "$jobs"
 
-# The test program finds Qt's DLLs, its plugins and the run-time DLLs beside it.
+# The test program and the programs it starts find Qt's DLLs, its plugins and the run-time
+# DLLs beside them.
 lay_out_runtime "$build"
+lay_out_runtime "$build/tests"
 start_wine
-cd "$build"
-QT_QPA_PLATFORM=offscreen run_wine "$build/tabulix_tests.exe" "$@"
+cd "$build/tests"
+QT_QPA_PLATFORM=offscreen run_wine "$build/tests/tabulix_tests.exe" "$@"

@@ -501,7 +501,9 @@ TEST(SpanishTextTest, SystemErrorsAreToldInSpanish) {
         const char* text;
     } cases[] = {
         {ENOSPC, "no queda espacio en el disco"},
+#ifdef EDQUOT // not every system has quotas
         {EDQUOT, "se ha agotado el espacio en disco permitido a este usuario"},
+#endif
         {EFBIG, "el fichero es demasiado grande"},
         {EACCES, "permiso denegado"},
         {EPERM, "permiso denegado"},
@@ -517,7 +519,9 @@ TEST(SpanishTextTest, SystemErrorsAreToldInSpanish) {
         {EBUSY, "el fichero está en uso"},
         {ENOMEM, "no hay memoria suficiente"},
         {ENXIO, "el dispositivo no existe o no está conectado"},
+#ifdef ESTALE
         {ESTALE, "el fichero ya no está disponible en la unidad de red"},
+#endif
         {12345, "error del sistema 12345"},
     };
     for (const auto& c : cases) {
