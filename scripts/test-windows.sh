@@ -63,4 +63,24 @@ lay_out_runtime "$build"
 lay_out_runtime "$build/tests"
 start_wine
 cd "$build/tests"
-QT_QPA_PLATFORM=offscreen run_wine "$build/tests/tabulix_tests.exe" "$@"
+# Left out, with why: their fixtures are Linux's own.
+linux_only=(
+    # A stand-in opener or mail program put on PATH as a shell script.
+    'ShellTest.*' 'EntornoMail.*' 'AcercaDeLinks.*'
+    # Programs and setups that are shell scripts, touch, cat or /bin/sleep.
+    'RunProgramTest.*' 'RunnerTest.*' 'UpdateSchedulerTest.LaunchRunner*'
+    'UpdateSchedulerTest.TheRunnerGivesTheSetupTheInstallPathExactly'
+    # The release made by the signing script, a bash script.
+    'UpdaterTest.TheSigningScriptsReleaseIsAccepted'
+    # Version blocks written into ELF files with objcopy.
+    'VersionResourceTest.ReadsAndCutsTheEntriesOfABlock'
+    'VersionResourceTest.BlockWithoutTheEntryIsAnError' 'VersionResourceTest.ReadsEveryElfClassAndByteOrder'
+    # The user's folders under a HOME of the test's own (Windows takes them from the profile).
+    'EntornoStart.*'
+    # The fixed fontconfig font sets (DejaVu, Liberation) that Windows' font system never reads.
+    'WindowLayout.*' 'Splash.*'
+    # A glibc locale name.
+    'WorkbookWriterTest.NumbersAreWrittenTheSameUnderADecimalCommaLocale'
+)
+filter=$(IFS=:; echo "${linux_only[*]}")
+QT_QPA_PLATFORM=offscreen run_wine "$build/tests/tabulix_tests.exe" "--gtest_filter=-$filter" "$@"

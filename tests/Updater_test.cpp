@@ -445,7 +445,7 @@ TEST_F(UpdaterTest, AnUnwritableDownloadFolderIsToldInSpanish) {
     EXPECT_EQ(fUpdate->LastFailure(),
               QStringLiteral("No se puede crear la carpeta «%1»: ya existe un fichero con ese "
                              "nombre")
-                  .arg(fUpdate->DirDownloaFiles()));
+                  .arg(QDir::toNativeSeparators(fUpdate->DirDownloaFiles())));
     EXPECT_EQ(fServer.requests(fRepository.setupPath()), 0);
 }
 

@@ -19,8 +19,9 @@ ConverterRun RunConverter(const QStringList& arguments, const QProcessEnvironmen
     process.start();
     process.waitForFinished(60000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromLocal8Bit(process.readAllStandardOutput()),
-            QString::fromLocal8Bit(process.readAllStandardError())};
+            // UTF-8 when not on a console, on Windows as on Linux.
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
 }
 
 } // namespace tabulix::test
