@@ -2,6 +2,7 @@
 #include "environment/ekEntornoFunc.h"
 #include "environment/ekEntornoVar.h"
 #include "platform/Error.h"
+#include "platform/Runtime.h"
 #include "platform/Translations.h"
 #include "update/LocalFun.h"
 #include "update/fUpdaterProgress.h"
@@ -17,6 +18,7 @@
 using namespace tabulix;
 
 int main(int argc, char** argv) {
+    tabulix::platform::PrepareRuntime();
     widgets::TApplication app(argc, argv);
 
     platform::InstallSpanishTranslations();

@@ -8,6 +8,7 @@
 #include "platform/Error.h"
 #include "platform/FileWrite.h"
 #include "platform/IniFile.h"
+#include "platform/Runtime.h"
 #include "platform/Shell.h"
 #include "platform/SpanishText.h"
 
@@ -101,6 +102,7 @@ int Convert(const cli::CommandLine& command) {
 } // namespace
 
 int main(int argc, char** argv) {
+    tabulix::platform::PrepareRuntime();
     QCoreApplication app(argc, argv);
     platform::CatchInterrupts();
 

@@ -49,19 +49,8 @@ work=$1
 shots=$2
 openbox >/dev/null 2>&1 &
 sleep 1
-shot() { # shot NAME [PAUSE]: the screen, cut to the windows on it
-    sleep "${2:-1}"
-    import -window root png:- | convert - -trim +repage "$shots/$1.png"
-    echo "  $shots/$1.png"
-}
-find_window() { # find_window REGEX: a visible window whose title matches, once one shows
-    local id="" tries=0
-    until id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1) && [[ -n $id ]]; do
-        ((++tries < 600)) || { echo "Ninguna ventana $1" >&2; return 1; }
-        sleep 0.1
-    done
-    echo "$id"
-}
+SHOTS=$shots
+source "$3/scripts/screen-session.sh"
 cd "$work/Tabulix"
 /usr/lib/wine/wine64 tabulix.exe >"$work/tabulix.log" 2>&1 &
 wid=$(find_window '^Tabulix ')
@@ -97,7 +86,7 @@ cp "$work/tabulix.log" "$shots/tabulix-wine.log"
 SESSION
 
 echo "Capturas de Tabulix para Windows en $shots:"
-xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/session.sh" "$work" "$shots"
+xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/session.sh" "$work" "$shots" "$repo"
 
 # The workbook the window wrote, beside the Linux converter's for the same file and choices.
 workbook=$(find "$profile/Morvasen" -name '*.xlsx' -printf '%T@ %p\n' 2>/dev/null | sort -n |

@@ -39,21 +39,7 @@ export HOME="$3"
 openbox >/dev/null 2>&1 &
 sleep 1
 
-shot() { # shot NAME [PAUSE]: the screen, cut to the windows on it
-    sleep "${2:-0.8}"
-    import -window root png:- | convert - -trim +repage "$SHOTS/$1.png"
-    echo "  $SHOTS/$1.png"
-}
-find_window() { # find_window REGEX: a visible window whose title matches, once one shows
-    # Polled rather than --sync: a window that closes meanwhile (the splash) would end the
-    # search with an X error.
-    local id="" tries=0
-    until id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)" && [[ -n "$id" ]]; do
-        ((++tries < 300)) || { echo "Ninguna ventana $1" >&2; return 1; }
-        sleep 0.1
-    done
-    echo "$id"
-}
+source "$4/scripts/screen-session.sh"
 PROGRAMS=()
 launch() { # launch COPY: the program of that copy
     "$WORK/$1/tabulix" >/dev/null 2>&1 &
@@ -132,5 +118,5 @@ for fonts in dejavu liberation; do
     mkdir -p "$SHOTS/$fonts" "$WORK/home"
     echo "Capturas con las fuentes $fonts en $SHOTS/$fonts:"
     FONTCONFIG_FILE="$ROOT/build/fonts/$fonts.conf" xvfb-run -a -s "-screen 0 1024x768x24" \
-        bash "$WORK/session.sh" "$WORK" "$SHOTS/$fonts" "$WORK/home"
+        bash "$WORK/session.sh" "$WORK" "$SHOTS/$fonts" "$WORK/home" "$ROOT"
 done

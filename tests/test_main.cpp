@@ -1,3 +1,4 @@
+#include "platform/Runtime.h"
 #include "widgets/ApplicationGui.h"
 
 #include <QFont>
@@ -9,6 +10,7 @@
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                     : qgetenv("QT_QPA_PLATFORM"));
+    tabulix::platform::PrepareRuntime();
     tabulix::widgets::TApplication app(argc, argv);
     if (const QString family = qEnvironmentVariable("TABULIX_TEST_FONT"); !family.isEmpty()) {
         QFont font = QApplication::font();

@@ -1,0 +1,7 @@
+#include "platform/Runtime.h"
+
+namespace tabulix::platform {
+
+void PrepareRuntime() {}
+
+} // namespace tabulix::platform

@@ -1,0 +1,18 @@
+# Sourced by the sessions of scripts/screenshots.sh and screenshots-windows.sh, inside the
+# virtual display, with SHOTS the folder the pictures go to.
+
+shot() { # shot NAME [PAUSE]: the screen, cut to the windows on it
+    sleep "${2:-0.8}"
+    import -window root png:- | convert - -trim +repage "$SHOTS/$1.png"
+    echo "  $SHOTS/$1.png"
+}
+find_window() { # find_window REGEX: a visible window whose title matches, once one shows
+    # Polled rather than --sync: a window that closes meanwhile (the splash) would end the
+    # search with an X error. A minute at most: Wine takes a while to start a program.
+    local id="" tries=0
+    until id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)" && [[ -n "$id" ]]; do
+        ((++tries < 600)) || { echo "Ninguna ventana $1" >&2; return 1; }
+        sleep 0.1
+    done
+    echo "$id"
+}
