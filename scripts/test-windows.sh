@@ -81,6 +81,8 @@ linux_only=(
     'WindowLayout.*' 'Splash.*'
     # A glibc locale name.
     'WorkbookWriterTest.NumbersAreWrittenTheSameUnderADecimalCommaLocale'
+    # A file without a name until it is complete (Linux's O_TMPFILE).
+    '*PendingFileNamingTest.UnnamedWhereTheFileSystemAllowsIt*'
 )
 filter=$(IFS=:; echo "${linux_only[*]}")
 QT_QPA_PLATFORM=offscreen run_wine "$build/tests/tabulix_tests.exe" "--gtest_filter=-$filter" "$@"
