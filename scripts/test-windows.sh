@@ -70,6 +70,7 @@ linux_only=(
     # Programs and setups that are shell scripts, touch, cat or /bin/sleep.
     'RunProgramTest.*' 'RunnerTest.*' 'UpdateSchedulerTest.LaunchRunner*'
     'UpdateSchedulerTest.TheRunnerGivesTheSetupTheInstallPathExactly'
+    'MainWindowUpdate.ANewerVersionIsAskedForDownloadedAndHandedToTheRunner'
     # The release made by the signing script, a bash script.
     'UpdaterTest.TheSigningScriptsReleaseIsAccepted'
     # Version blocks written into ELF files with objcopy.

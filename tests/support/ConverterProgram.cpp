@@ -19,9 +19,12 @@ ConverterRun RunConverter(const QStringList& arguments, const QProcessEnvironmen
     process.start();
     process.waitForFinished(60000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            // UTF-8 when not on a console, on Windows as on Linux.
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+            // UTF-8 when not on a console, on Windows as on Linux, whose CRLF line ends
+            // are read as the LF they stand for.
+            QString::fromUtf8(process.readAllStandardOutput())
+                .replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+            QString::fromUtf8(process.readAllStandardError())
+                .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))};
 }
 
 } // namespace tabulix::test
