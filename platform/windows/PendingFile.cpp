@@ -123,9 +123,10 @@ void PendingFile::commit() {
     if (!PutInPlace(WidePath(fTemporaryPath), WidePath(fDestination), WidePath(backup)))
         failSaving();
     fCommitted = true;
-    // The lock bars reading too: the finished file is free for others at once (the workbook
-    // is opened by another program while this object may still be alive).
-    UnlockWhole(HandleOf(fDescriptor));
+    // Closed at once: the lock, and the right to delete it that our handle holds, would keep
+    // other programs from opening the finished file while this object is still alive.
+    ::_close(fDescriptor);
+    fDescriptor = -1;
 }
 
 } // namespace tabulix::platform

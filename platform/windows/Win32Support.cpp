@@ -22,11 +22,6 @@ bool LockWhole(void* handle) {
                         MAXDWORD, &whole) != 0;
 }
 
-void UnlockWhole(void* handle) {
-    OVERLAPPED whole{};
-    ::UnlockFileEx(handle, 0, MAXDWORD, MAXDWORD, &whole);
-}
-
 bool MarkForDeletion(void* handle) {
     FILE_DISPOSITION_INFO disposition{};
     disposition.DeleteFile = TRUE;

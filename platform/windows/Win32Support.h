@@ -17,8 +17,6 @@ std::wstring WidePath(const QString& path);
 void* HandleOf(int descriptor);
 // An exclusive lock on every byte the file may ever have, taken without waiting.
 bool LockWhole(void* handle);
-// Gives that lock up.
-void UnlockWhole(void* handle);
 // Marks the file open as handle for removal when its last handle closes; from then on
 // its name refuses every open.
 bool MarkForDeletion(void* handle);
