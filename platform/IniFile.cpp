@@ -250,12 +250,6 @@ QString CutValue(const QString& value) {
     return value.left(length);
 }
 
-bool IsSameFile(int fd, const QString& path) {
-    FileFacts opened;
-    FileFacts named;
-    return DescriptorFacts(fd, opened) && PathFacts(path, named) && opened.isSameFile(named);
-}
-
 // Serialises the read-modify-write of one INI file between objects, threads and
 // processes: an exclusive lock on "<file>.lock". The system drops the lock when its
 // holder ends, even when it is killed, so a crashed writer never holds up the next
@@ -274,7 +268,7 @@ public:
                                      .arg(SystemErrorText(errno)));
             const LockAttempt attempt = fd < 0 ? LockAttempt::Busy : TryLockWhole(fd);
             const int error = attempt == LockAttempt::Failed ? errno : 0;
-            if (attempt == LockAttempt::Locked && IsSameFile(fd, fPath)) {
+            if (attempt == LockAttempt::Locked && NamesOpenFile(fPath, fd)) {
                 fFd = fd;
                 return;
             }

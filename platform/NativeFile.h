@@ -36,6 +36,14 @@ struct FileFacts {
 bool PathFacts(const QString& path, FileFacts& facts);
 bool DescriptorFacts(int descriptor, FileFacts& facts);
 
+// True when path still names the file open as descriptor (and not another one put there
+// since it was opened).
+inline bool NamesOpenFile(const QString& path, int descriptor) {
+    FileFacts named;
+    FileFacts open;
+    return PathFacts(path, named) && DescriptorFacts(descriptor, open) && named.isSameFile(open);
+}
+
 enum class ReadingOrder { Any, Sequential };
 // Opens the file read-only without waiting for anything (a named pipe's writer); reads
 // then wait as usual. Sequential: from start to end once, so the system may read ahead.

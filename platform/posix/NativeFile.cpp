@@ -42,13 +42,6 @@ FileFacts FactsOf(const struct stat& status) {
     return facts;
 }
 
-// True when path still names the file open as descriptor.
-bool NamesOpenFile(const QString& path, int descriptor) {
-    FileFacts named;
-    FileFacts open;
-    return PathFacts(path, named) && DescriptorFacts(descriptor, open) && named.isSameFile(open);
-}
-
 } // namespace
 
 bool PathFacts(const QString& path, FileFacts& facts) {

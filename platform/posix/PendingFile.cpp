@@ -18,13 +18,6 @@ QByteArray Native(const QString& path) {
     return QFile::encodeName(path);
 }
 
-// True when path still names the file open as descriptor.
-bool NamesOpenFile(const QString& path, int descriptor) {
-    FileFacts named;
-    FileFacts open;
-    return PathFacts(path, named) && DescriptorFacts(descriptor, open) && named.isSameFile(open);
-}
-
 // A file without a name in folder (O_TMPFILE), or -1 where the file system or the
 // system cannot give it one at commit.
 int OpenUnnamed(const QString& folder) {

@@ -1,12 +1,10 @@
 #include "platform/SpecialFolders.h"
 
+#include "platform/NativeFile.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tabulix::platform {
 
@@ -30,12 +28,9 @@ QString SpecialFolderPath(int csidl) {
 }
 
 bool IsWritableFolder(const QString& folder) {
-    const QByteArray native = QFile::encodeName(folder);
-    struct stat status {};
-    if (::stat(native.constData(), &status) != 0 || !S_ISDIR(status.st_mode))
-        return false;
-    return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 &&
-           ::access(native.constData(), W_OK | X_OK) == 0;
+    FileFacts facts;
+    return PathFacts(folder, facts) && facts.kind == FileKind::Folder && !facts.writeProtected &&
+           FolderWriteRefusal(folder) == 0;
 }
 
 bool IsSystemPackageFolder(const QString& folder) {

@@ -1,9 +1,8 @@
 #include "platform/SpecialFolders.h"
 
-#include "platform/windows/Win32Support.h"
+#include "platform/NativeFile.h"
 
 #include <QDir>
-#include <QUuid>
 
 #include <windows.h>
 
@@ -48,19 +47,9 @@ QString SpecialFolderPath(int csidl) {
 }
 
 bool IsWritableFolder(const QString& folder) {
-    // The folder's access lists decide, not its read-only attribute (which Windows sets
-    // on folders that are perfectly writable): the one sure answer is to make a file.
-    const DWORD attributes = GetFileAttributesW(WidePath(QDir(folder).absolutePath()).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-        return false;
-    const std::wstring probe = WidePath(QDir(folder).absoluteFilePath(
-        QStringLiteral(".tabulix-prueba-") + QUuid::createUuid().toString(QUuid::WithoutBraces)));
-    const HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    CloseHandle(file); // deletes the probe
-    return true;
+    // The folder's access lists decide, not its read-only attribute (which Windows sets on
+    // folders that are perfectly writable): the file layer asks by making a file there.
+    return FolderWriteRefusal(QDir(folder).absolutePath()) == 0;
 }
 
 bool IsSystemPackageFolder(const QString&) {
