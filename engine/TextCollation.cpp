@@ -1,6 +1,7 @@
 #include "engine/TextCollation.h"
 
 #include "engine/CsvSplit.h"
+#include "platform/CollationKeys.h"
 
 #include <QString>
 #include <algorithm>
@@ -226,16 +227,15 @@ std::vector<quint32> TextCollation::rank(const std::vector<std::string_view>& te
                 std::move(positions), [&](quint32 a, quint32 b) { return folded[a] < folded[b]; },
                 [&](quint32 a, quint32 b) { return folded[a] == folded[b]; });
         } else {
-            std::vector<QCollatorSortKey> keys;
+            platform::CollationKeys keys(fLocale);
             keys.reserve(other.size());
             for (size_t n = 0; n < other.size(); ++n) {
-                keys.push_back(collator.sortKey(FieldText(texts[other[n]])));
+                keys.append(FieldText(texts[other[n]]));
                 progressOf(n);
             }
             otherRun = SortIndices(
-                std::move(positions),
-                [&](quint32 a, quint32 b) { return keys[a].compare(keys[b]) < 0; },
-                [&](quint32 a, quint32 b) { return keys[a].compare(keys[b]) == 0; });
+                std::move(positions), [&](quint32 a, quint32 b) { return keys.compare(a, b) < 0; },
+                [&](quint32 a, quint32 b) { return keys.compare(a, b) == 0; });
         }
         for (quint32& position : otherRun.order)
             position = other[position];

@@ -91,7 +91,13 @@ INSTANTIATE_TEST_SUITE_P(Locales, TextCollationTest,
                          ::testing::Values("es_ES", "C", "en_US", "da_DK", "cs_CZ"));
 
 TEST(TextCollation, FastPathOnlyWhereTheCollatorReadsCharacterByCharacter) {
+#ifdef Q_OS_WIN
+    // Windows' word sort passes over hyphens and apostrophes but counts them on a tie
+    // ("a-b" after "ab", before "ac"): no table of weights gives that.
+    EXPECT_FALSE(TextCollation(kSpanish).hasAsciiFastPath());
+#else
     EXPECT_TRUE(TextCollation(kSpanish).hasAsciiFastPath());
+#endif
     EXPECT_TRUE(TextCollation(QLocale::c()).hasAsciiFastPath());
     // Danish sorts "aa" as "å", after "z"; Czech sorts "ch" after "h".
     EXPECT_FALSE(TextCollation(QLocale(QStringLiteral("da_DK"))).hasAsciiFastPath());
