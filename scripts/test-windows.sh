@@ -67,10 +67,8 @@ cd "$build/tests"
 linux_only=(
     # A stand-in opener or mail program put on PATH as a shell script.
     'ShellTest.*' 'EntornoMail.*' 'AcercaDeLinks.*'
-    # Programs and setups that are shell scripts, touch, cat or /bin/sleep.
-    'RunProgramTest.*' 'RunnerTest.*' 'UpdateSchedulerTest.LaunchRunner*'
-    'UpdateSchedulerTest.TheRunnerGivesTheSetupTheInstallPathExactly'
-    'MainWindowUpdate.ANewerVersionIsAskedForDownloadedAndHandedToTheRunner'
+    # Command lines of sh, touch and cat.
+    'RunProgramTest.*'
     # The release made by the signing script, a bash script.
     'UpdaterTest.TheSigningScriptsReleaseIsAccepted'
     # Version blocks written into ELF files with objcopy.
@@ -85,5 +83,10 @@ linux_only=(
     # A file without a name until it is complete (Linux's O_TMPFILE).
     '*PendingFileNamingTest.UnnamedWhereTheFileSystemAllowsIt*'
 )
-filter=$(IFS=:; echo "${linux_only[*]}")
+# Left out of the run under Wine only: Wine's Schannel, over GnuTLS, cannot serve TLS with the
+# test's own certificate, so the test's local https server never answers.
+wine_cannot=(
+    'UpdaterHttpsTest.ATrustedServerStillNeedsTheSignatureAndTheDigest'
+)
+filter=$(IFS=:; echo "${linux_only[*]}:${wine_cannot[*]}")
 QT_QPA_PLATFORM=offscreen run_wine "$build/tests/tabulix_tests.exe" "--gtest_filter=-$filter" "$@"

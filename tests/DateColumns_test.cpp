@@ -195,6 +195,8 @@ TEST_F(DateColumnsTest, AnAmbiguousColumnTakesTheLocalesOrderAndSaysSo) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
+        if (!test::LocaleCanBeSet(c.locale))
+            continue;
         const Run run = convert({}, QString::fromLatin1(c.locale));
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(QStringLiteral("Aviso: Columna «Fecha»: sus fechas se pueden "

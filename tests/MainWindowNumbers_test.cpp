@@ -204,6 +204,8 @@ TEST_F(MainWindowNumbers, TheWindowAndTheConverterGiveTheCellsTheFileMeans) {
     for (size_t i = 0; i < cases.size(); ++i) {
         const NumbersCase& c = cases[i];
         SCOPED_TRACE(c.name);
+        if (!test::LocaleCanBeSet(c.locale))
+            continue;
         const QString folder = prepare(c, int(i));
         const test::XlsxContent converted = test::ReadXlsx(convert(c, folder));
         const QString generated = generate(c, folder);

@@ -4,6 +4,7 @@
 #include "platform/IniFile.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingPresenter.h"
+#include "support/ScopedEnvironmentVariable.h"
 #include "support/TestFiles.h"
 #include "support/TestHttpServer.h"
 #include "support/UpdateRepository.h"
@@ -19,6 +20,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace tabulix;
 
@@ -59,7 +62,8 @@ protected:
     // A runner that writes down the words it was given.
     QString installRunner() {
         const QString received = fFolder.filePath(QStringLiteral("recibido.txt"));
-        test::WriteRecordingRunner(fFolder.path(), received);
+        fRecord.emplace(test::kStandInRecord, received.toLocal8Bit());
+        test::CopyStandIn(fFolder.path(), QStringLiteral("Runner.exe"));
         return received;
     }
 
@@ -75,6 +79,7 @@ protected:
     std::unique_ptr<platform::TIniFile> fConfig;
     std::unique_ptr<TekUpdate> fUpdate;
     test::RecordingPresenter fPresenter;
+    std::optional<test::ScopedEnvironmentVariable> fRecord;
 };
 
 } // namespace
@@ -92,9 +97,10 @@ TEST_F(MainWindowUpdate, ANewerVersionIsAskedForDownloadedAndHandedToTheRunner) 
     // The settings were saved on closing, then the runner was started.
     EXPECT_TRUE(fConfig->ReadSection(QStringLiteral("Fichero")).contains(QStringLiteral("Ruta")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(received); }, 10000));
-    EXPECT_EQ(QString::fromUtf8(test::ReadTestFile(received)),
-              fProgram.Directory + QStringLiteral("Runner_temp.exe\n/SILENT-SETUP\nExe=tabulix\n"
-                                                  "ExeSetup=zorUdari.exe\n"));
+    EXPECT_EQ(test::StandInRecord(received),
+              QStringList({fProgram.Directory + QStringLiteral("Runner_temp.exe"),
+                           QStringLiteral("/SILENT-SETUP"), QStringLiteral("Exe=tabulix"),
+                           QStringLiteral("ExeSetup=zorUdari.exe")}));
 }
 
 TEST_F(MainWindowUpdate, TheMenuChecksOnDemandAndClosingWithoutADownloadStartsNoRunner) {

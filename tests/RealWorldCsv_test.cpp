@@ -226,6 +226,8 @@ protected:
 TEST_F(RealWorldCsvTest, EachShapeGivesTheValuesTheFileMeantAndSaysWhatItCouldNotRead) {
     for (const RealWorldCase& c : Cases()) {
         SCOPED_TRACE(c.name);
+        if (!test::LocaleCanBeSet(c.locale))
+            continue;
         const Run run = convert(c, fFolder.path());
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
         QStringList expected;

@@ -1,6 +1,7 @@
 #include "platform/Error.h"
 #include "platform/Processes.h"
 #include "support/QtPrinters.h"
+#include "support/ScopedEnvironmentVariable.h"
 #include "support/TestFiles.h"
 #include "update/Runner.h"
 
@@ -17,10 +18,6 @@ namespace {
 
 QStringList words(const char* text) {
     return QString::fromUtf8(text).split(QLatin1Char('|'), Qt::SkipEmptyParts);
-}
-
-void makeExecutable(const QString& path) {
-    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
 }
 
 } // namespace
@@ -57,6 +54,13 @@ TEST(RunnerArguments, RefusesAnythingElse) {
         EXPECT_THROW(ParseRunnerArguments(words(line)), Error) << line;
 }
 
+// The program's file name as the runner is told it: with its suffix on Windows.
+#ifdef Q_OS_WIN
+const QString kProgram = QStringLiteral("tabulix.exe");
+#else
+const QString kProgram = QStringLiteral("tabulix");
+#endif
+
 class RunnerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -65,13 +69,22 @@ protected:
     }
 
     // A setup that writes down the words it was given.
-    QString writeSetup(bool executable = true) {
-        const QString path = test::WriteTestFile(
-            fFolder.filePath(QStringLiteral("download-files")), QStringLiteral("zorUdari.exe"),
-            QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\n").arg(installed()).toUtf8());
-        if (executable)
-            makeExecutable(path);
-        return path;
+    QString writeSetup() {
+        return test::CopyStandIn(fFolder.filePath(QStringLiteral("download-files")),
+                                 QStringLiteral("zorUdari.exe"));
+    }
+    // The program, still running for the given seconds.
+    void startProgram(QProcess& running, int seconds) {
+        const QString program = test::CopyStandIn(fFolder.path(), kProgram);
+        running.start(program, {QString::number(seconds)});
+        ASSERT_TRUE(running.waitForStarted());
+    }
+    QStringList runnerWords(const char* installPath = nullptr) const {
+        QStringList words{QStringLiteral("/SILENT-SETUP")};
+        if (installPath)
+            words << QStringLiteral("-InstallPath=") + QString::fromUtf8(installPath);
+        return words << QStringLiteral("Exe=") + kProgram
+                     << QStringLiteral("ExeSetup=zorUdari.exe");
     }
     QString installed() const { return fFolder.filePath(QStringLiteral("instalado.txt")); }
     QString log() const {
@@ -80,76 +93,76 @@ protected:
     }
 
     QTemporaryDir fFolder;
+    const test::ScopedEnvironmentVariable fRecord{test::kStandInRecord, installed().toLocal8Bit()};
 };
 
 TEST_F(RunnerTest, RunsTheSetupSilentlyAndLogsIt) {
-    writeSetup();
-    EXPECT_EQ(RunRunner(words("/SILENT-SETUP|-InstallPath=/opt/Tabulix nuevo|Exe=tabulix|"
-                              "ExeSetup=zorUdari.exe"),
-                        fFolder.path()),
-              0);
-    EXPECT_EQ(test::ReadTestFile(installed()), QByteArray("/SILENT\n/DIR=/opt/Tabulix nuevo\n"));
+    const QString setup = writeSetup();
+    EXPECT_EQ(RunRunner(runnerWords("C:\\Program Files\\Tabulix nuevo"), fFolder.path()), 0);
+    EXPECT_EQ(test::StandInRecord(installed()),
+              QStringList({setup, QStringLiteral("/SILENT"),
+                           QStringLiteral("/DIR=C:\\Program Files\\Tabulix nuevo")}));
     EXPECT_TRUE(log().contains(QStringLiteral("Instalación terminada"))) << log().toStdString();
 }
 
 TEST_F(RunnerTest, WaitsUntilTheProgramHasEnded) {
     writeSetup();
-    // The program: a copy of sleep under the program's name in the runner's folder.
-    const QString program = fFolder.filePath(QStringLiteral("tabulix"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), program));
-    makeExecutable(program);
     QProcess running;
-    running.start(program, {QStringLiteral("1")});
-    ASSERT_TRUE(running.waitForStarted());
+    startProgram(running, 1);
     // The same file however its path is spelled; an equal copy elsewhere is another program.
     ASSERT_TRUE(QDir(fFolder.path()).mkdir(QStringLiteral("otra")));
-    const QString copy = fFolder.filePath(QStringLiteral("otra/tabulix"));
+    const QString program = fFolder.filePath(kProgram);
+    const QString copy = fFolder.filePath(QStringLiteral("otra/") + kProgram);
     ASSERT_TRUE(QFile::copy(program, copy));
     const struct {
         QString path;
         bool running;
     } spellings[] = {
         {program, true},
-        {fFolder.filePath(QStringLiteral("otra/../tabulix")), true},
-        {fFolder.filePath(QStringLiteral("./tabulix")), true},
+        {fFolder.filePath(QStringLiteral("otra/../") + kProgram), true},
+        {fFolder.filePath(QStringLiteral("./") + kProgram), true},
+        {QDir::toNativeSeparators(program), true},
         {copy, false},
         {fFolder.filePath(QStringLiteral("no-existe")), false},
     };
     for (const auto& s : spellings)
         ASSERT_EQ(platform::IsProgramRunning(s.path), s.running) << s.path.toStdString();
 
-    EXPECT_EQ(RunRunner(words("/SILENT-SETUP|Exe=tabulix|ExeSetup=zorUdari.exe"), fFolder.path(),
-                        {10000, 20, 10000}),
-              0);
+    EXPECT_EQ(RunRunner(runnerWords(), fFolder.path(), {10000, 20, 10000}), 0);
     EXPECT_TRUE(running.waitForFinished(0)) << "the setup ran while the program was running";
     EXPECT_TRUE(QFileInfo::exists(installed()));
 }
 
 TEST_F(RunnerTest, GivesUpWhenTheProgramDoesNotEnd) {
     writeSetup();
-    const QString program = fFolder.filePath(QStringLiteral("tabulix"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), program));
-    makeExecutable(program);
     QProcess running;
-    running.start(program, {QStringLiteral("30")});
-    ASSERT_TRUE(running.waitForStarted());
+    startProgram(running, 30);
 
-    EXPECT_EQ(RunRunner(words("/SILENT-SETUP|Exe=tabulix|ExeSetup=zorUdari.exe"), fFolder.path(),
-                        {300, 20, 10000}),
-              3);
+    EXPECT_EQ(RunRunner(runnerWords(), fFolder.path(), {300, 20, 10000}), 3);
     EXPECT_FALSE(QFileInfo::exists(installed()));
     running.kill();
     running.waitForFinished();
 }
 
-TEST_F(RunnerTest, AMissingOrPlainSetupIsNotRun) {
-    EXPECT_EQ(RunRunner(words("/SILENT-SETUP|Exe=tabulix|ExeSetup=zorUdari.exe"), fFolder.path()),
-              4);
-    writeSetup(false);
-    EXPECT_EQ(RunRunner(words("/SILENT-SETUP|Exe=tabulix|ExeSetup=zorUdari.exe"), fFolder.path()),
-              4);
-    EXPECT_FALSE(QFileInfo::exists(installed()));
+TEST_F(RunnerTest, AMissingPlainOrBrokenSetupIsNotInstalled) {
+    EXPECT_EQ(RunRunner(runnerWords(), fFolder.path()), 4);
     EXPECT_TRUE(log().contains(QStringLiteral("no es ejecutable")));
+    const QString setup = writeSetup();
+#ifndef Q_OS_WIN
+    // Without the right to run it (Windows tells a program by its name alone).
+    QFile::setPermissions(setup, QFile::permissions(setup) &
+                                     ~(QFileDevice::ExeOwner | QFileDevice::ExeUser |
+                                       QFileDevice::ExeGroup | QFileDevice::ExeOther));
+    EXPECT_EQ(RunRunner(runnerWords(), fFolder.path()), 4);
+#endif
+    // Not a program at all, though its name says so.
+    test::WriteTestFile(fFolder.filePath(QStringLiteral("download-files")),
+                        QStringLiteral("zorUdari.exe"), "esto no es un programa\n");
+    QFile::setPermissions(setup, QFile::permissions(setup) | QFileDevice::ExeOwner);
+    EXPECT_EQ(RunRunner(runnerWords(), fFolder.path()), 5);
+    EXPECT_TRUE(log().contains(QStringLiteral("No se ha podido iniciar el instalador")))
+        << log().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(installed()));
 }
 
 TEST_F(RunnerTest, TheBuiltRunnerRefusesAMalformedCommandLine) {

@@ -2,6 +2,7 @@
 #include "platform/IniFile.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingPresenter.h"
+#include "support/ScopedEnvironmentVariable.h"
 #include "support/TestFiles.h"
 #include "support/TestHttpServer.h"
 #include "support/UpdateRepository.h"
@@ -310,23 +311,31 @@ TEST_F(UpdateSchedulerTest, LaunchRunnerStartsACopyOfTheRunnerWithItsWords) {
     };
     int index = 0;
     for (const auto& c : cases) {
+#ifdef Q_OS_WIN
+        // Windows allows no quote in a file name (and takes a backslash as a separator).
+        if (QByteArray(c.folder).contains('"'))
+            continue;
+#endif
         const QString directory = fFolder.filePath(QString::fromUtf8(c.folder)) + QLatin1Char('/');
         ASSERT_TRUE(QDir().mkpath(directory)) << c.folder;
         makeScheduler(directory);
         fSoftware.Config->WriteString(QStringLiteral("Desarrollo"), QStringLiteral("InstallPath"),
                                       QString::fromUtf8(c.installPath));
         const QString received = fFolder.filePath(QStringLiteral("recibido%1.txt").arg(index++));
-        const QString runner = test::WriteRecordingRunner(directory, received);
+        const test::ScopedEnvironmentVariable record(test::kStandInRecord, received.toLocal8Bit());
+        const QString runner = test::CopyStandIn(directory, QStringLiteral("Runner.exe"));
         test::WriteTestFile(directory, QStringLiteral("Runner_temp.exe"), "anterior");
 
         fScheduler->LaunchRunner();
         ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(received); }, 10000))
             << c.folder;
         // The INI store drops the blanks around a value, as it does for every value.
-        EXPECT_EQ(QString::fromUtf8(test::ReadTestFile(received)),
-                  directory + QStringLiteral("Runner_temp.exe\n/SILENT-SETUP\n-InstallPath=") +
-                      QString::fromUtf8(c.installPath).trimmed() +
-                      QStringLiteral("\nExe=tabulix\nExeSetup=zorUdari.exe\n"))
+        EXPECT_EQ(test::StandInRecord(received),
+                  QStringList(
+                      {QDir::cleanPath(directory + QStringLiteral("Runner_temp.exe")),
+                       QStringLiteral("/SILENT-SETUP"),
+                       QStringLiteral("-InstallPath=") + QString::fromUtf8(c.installPath).trimmed(),
+                       QStringLiteral("Exe=tabulix"), QStringLiteral("ExeSetup=zorUdari.exe")}))
             << c.folder;
         EXPECT_EQ(test::ReadTestFile(directory + QStringLiteral("Runner_temp.exe")),
                   test::ReadTestFile(runner));
@@ -337,7 +346,12 @@ TEST_F(UpdateSchedulerTest, LaunchRunnerStartsACopyOfTheRunnerWithItsWords) {
 // The real runner, from a folder whose name holds a quote, hands the install path on
 // to the setup exactly.
 TEST_F(UpdateSchedulerTest, TheRunnerGivesTheSetupTheInstallPathExactly) {
+#ifdef Q_OS_WIN
+    // Windows allows no quote in a file name: there the quote is in the install path only.
+    const QString directory = fFolder.filePath(QStringLiteral("pro grama")) + QLatin1Char('/');
+#else
     const QString directory = fFolder.filePath(QStringLiteral("pro\"grama \\")) + QLatin1Char('/');
+#endif
     ASSERT_TRUE(QDir().mkpath(directory + QStringLiteral("download-files")));
     makeScheduler(directory);
     const QString installPath = QStringLiteral("/opt/a\"b c\\");
@@ -346,17 +360,14 @@ TEST_F(UpdateSchedulerTest, TheRunnerGivesTheSetupTheInstallPathExactly) {
     ASSERT_TRUE(
         QFile::copy(QStringLiteral(TABULIX_RUNNER), directory + QStringLiteral("Runner.exe")));
     const QString installed = fFolder.filePath(QStringLiteral("instalado.txt"));
-    const QString setup = test::WriteTestFile(
-        directory + QStringLiteral("download-files"), QStringLiteral("zorUdari.exe"),
-        QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.tmp' && mv '%1.tmp' '%1'\n")
-            .arg(installed)
-            .toUtf8());
-    QFile::setPermissions(setup, QFile::permissions(setup) | QFileDevice::ExeOwner);
+    const test::ScopedEnvironmentVariable record(test::kStandInRecord, installed.toLocal8Bit());
+    const QString setup = test::CopyStandIn(directory + QStringLiteral("download-files"),
+                                            QStringLiteral("zorUdari.exe"));
 
     fScheduler->LaunchRunner();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(installed); }, 30000));
-    EXPECT_EQ(QString::fromUtf8(test::ReadTestFile(installed)),
-              QStringLiteral("/SILENT\n/DIR=") + installPath + QLatin1Char('\n'));
+    EXPECT_EQ(test::StandInRecord(installed), QStringList({setup, QStringLiteral("/SILENT"),
+                                                           QStringLiteral("/DIR=") + installPath}));
     EXPECT_TRUE(fPresenter.boxes().isEmpty());
 }
 

@@ -1,6 +1,7 @@
 #include "platform/Runtime.h"
 #include "widgets/ApplicationGui.h"
 
+#include <QDir>
 #include <QFont>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,12 @@ int main(int argc, char** argv) {
         font.setFamilies({family});
         QApplication::setFont(font);
     }
+#ifdef Q_OS_WIN
+    // Programs the tests copy into temporary folders (the runner, the stand-in) find the
+    // DLLs they need beside the test program, as the installed ones find theirs beside them.
+    qputenv("PATH", QDir::toNativeSeparators(QCoreApplication::applicationDirPath()).toLocal8Bit() +
+                        ';' + qgetenv("PATH"));
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,9 @@
 #include "support/ConverterProgram.h"
 
+#include <QLocale>
 #include <QProcess>
+
+#include <iostream>
 
 namespace tabulix::test {
 
@@ -9,6 +12,27 @@ QProcessEnvironment EnvironmentWithLocale(const char* locale) {
     environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
     environment.insert(QStringLiteral("LANG"), QString::fromLatin1(locale));
     return environment;
+}
+
+bool LocaleCanBeSet(const char* locale) {
+#ifdef Q_OS_WIN
+    const QLocale wanted(QString::fromLatin1(locale));
+    const QLocale user = QLocale::system();
+    // What a conversion takes from the locale: the decimal mark, and whether dates give the
+    // day or the month first (the formats' spelling differs between Windows and CLDR).
+    const auto dayFirst = [](const QLocale& l) {
+        const QString format = l.dateFormat(QLocale::ShortFormat);
+        return format.indexOf(u'd') < format.indexOf(u'M');
+    };
+    if (wanted.decimalPoint() == user.decimalPoint() && dayFirst(wanted) == dayFirst(user))
+        return true;
+    std::cout << "[ OMITIDO  ] locale " << locale
+              << ": Windows takes it from the user's regional settings\n";
+    return false;
+#else
+    Q_UNUSED(locale);
+    return true;
+#endif
 }
 
 ConverterRun RunConverter(const QStringList& arguments, const QProcessEnvironment& environment) {

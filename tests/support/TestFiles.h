@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <stdexcept>
 
 namespace tabulix::test {
@@ -25,17 +26,26 @@ inline QByteArray ReadTestFile(const QString& path) {
     return file.readAll();
 }
 
-// An executable "Runner.exe" in folder that writes the words it was given (its own
-// path first), one a line, into received once it has them all. Returns its path.
-inline QString WriteRecordingRunner(const QString& folder, const QString& received) {
-    const QString runner = WriteTestFile(
-        folder, QStringLiteral("Runner.exe"),
-        QStringLiteral("#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > "
-                       "'%1.tmp' && mv '%1.tmp' '%1'\n")
-            .arg(received)
-            .toUtf8());
-    QFile::setPermissions(runner, QFile::permissions(runner) | QFileDevice::ExeOwner);
-    return runner;
+// The environment variable that names the file a stand-in program writes its record to.
+constexpr char kStandInRecord[] = "TABULIX_STAND_IN_RECORD";
+
+// The tests' stand-in program (support/stand_in) copied to folder under name, ready to
+// run: it waits with a number for its only argument, otherwise it writes the path it ran
+// as and its arguments to the file kStandInRecord names. Returns its path.
+inline QString CopyStandIn(const QString& folder, const QString& name) {
+    const QString path = QDir(folder).filePath(name);
+    QFile::remove(path);
+    if (!QFile::copy(QStringLiteral(TABULIX_STAND_IN), path))
+        throw std::runtime_error("cannot copy the stand-in to " + path.toStdString());
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+    return path;
+}
+
+// What a stand-in wrote: the path it ran as, then one line per argument.
+inline QStringList StandInRecord(const QString& record) {
+    QStringList lines = QString::fromUtf8(ReadTestFile(record)).split(u'\n');
+    lines.removeLast(); // after the last line's end
+    return lines;
 }
 
 // The names of the entries of a folder, hidden ones included.
