@@ -58,39 +58,43 @@ std::vector<DecimalMark> DecimalMarkVotes::resolve(const DecimalMarkRule& rule, 
                                                    std::vector<DecimalMarkNote>* notes,
                                                    const DecimalMarkVotes* otherColumns) const {
     // The file's mark: the one all the columns that tell choose, when they agree.
-    std::optional<DecimalMark> fileMark;
+    // (A mark and a flag rather than an optional: MinGW's GCC 12 at -O3 takes the optional's
+    // value for unset in the loop below.)
+    DecimalMark fileMark = rule.fallback;
+    bool toldByFile = false;
     bool agreed = true;
     const auto vote = [&](const std::vector<Counts>& columns) {
         for (const Counts& counts : columns) {
             if (const std::optional<DecimalMark> own = OwnMark(counts)) {
-                agreed = agreed && (!fileMark || *fileMark == *own);
-                fileMark = own;
+                agreed = agreed && (!toldByFile || fileMark == *own);
+                fileMark = *own;
+                toldByFile = true;
             }
         }
     };
     vote(fCounts);
     if (otherColumns)
         vote(otherColumns->fCounts);
-    if (!agreed)
-        fileMark.reset();
+    toldByFile = toldByFile && agreed;
 
     std::vector<DecimalMark> marks;
     marks.reserve(fCounts.size());
     for (size_t i = 0; i < fCounts.size(); ++i) {
         const Counts& counts = fCounts[i];
         const bool toldNothing = counts.comma == 0 && counts.point == 0;
-        DecimalMark mark = rule.fallback;
         bool fellBack = false;
-        if (rule.forced)
-            mark = *rule.forced;
-        else if (const std::optional<DecimalMark> own = OwnMark(counts))
-            mark = *own;
-        else if (toldNothing && fileMark)
-            mark = *fileMark;
-        else if (toldNothing && separator == U',' && counts.either > 0 && !counts.eitherQuoted)
-            mark = DecimalMark::dmPoint;
-        else
+        const DecimalMark mark = [&] {
+            if (rule.forced)
+                return *rule.forced;
+            if (const std::optional<DecimalMark> own = OwnMark(counts))
+                return *own;
+            if (toldNothing && toldByFile)
+                return fileMark;
+            if (toldNothing && separator == U',' && counts.either > 0 && !counts.eitherQuoted)
+                return DecimalMark::dmPoint;
             fellBack = toldNothing && counts.either > 0;
+            return rule.fallback;
+        }();
         marks.push_back(mark);
         if (!notes)
             continue;
