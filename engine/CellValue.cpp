@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace tabulix {
@@ -68,10 +70,39 @@ bool SplitDecimal(std::string_view text, DecimalMark mark, DecimalText& parts) {
     return !parts.fraction.empty() && pos == text.size();
 }
 
+// The value of the parts when it can be had with one division: up to 15 significant
+// digits make a whole number below 2^53, and powers of ten up to 10^22 are exact doubles,
+// so the quotient is the nearest double to the text, as from_chars gives it (Clinger's
+// fast path), without building a buffer to parse. Most values of a file qualify.
+std::optional<double> QuotientValue(const DecimalText& parts) {
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (parts.fraction.size() >= std::size(kPowersOfTen))
+        return std::nullopt;
+    std::uint64_t whole = 0;
+    int significant = 0;
+    const auto take = [&](char digit) {
+        whole = whole * 10 + std::uint64_t(digit - '0');
+        significant += whole != 0;
+    };
+    for (const char digit : parts.integer)
+        if (IsValueDigit(digit)) // thousands separators are left out
+            take(digit);
+    for (const char digit : parts.fraction)
+        take(digit);
+    if (significant > kExcelDigits)
+        return std::nullopt;
+    return double(whole) / kPowersOfTen[parts.fraction.size()];
+}
+
 // The value of the parts, parsed with from_chars so that the process locale plays
 // no part. excelDigits: as Excel reads a text, significant digits past the 15th
 // becoming zeros; otherwise the nearest double to all the digits.
 double DecimalValue(const DecimalText& parts, bool excelDigits) {
+    if (const std::optional<double> quotient = QuotientValue(parts))
+        // + 0.0 turns -0 into 0, as Excel has no negative zero.
+        return (parts.negative ? -*quotient : *quotient) + 0.0;
     // Plain numbers fit the local buffer; only long digit runs need more.
     char local[32];
     std::string heap;

@@ -12,10 +12,13 @@
 #include "platform/SpanishText.h"
 #include "support/TestFiles.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -81,6 +84,33 @@ TEST(CellValueTest, EachMarkReadsItsOwnNumbersAndKeepsTheRestExact) {
     // A code kept as text still adds as Excel's "+" does.
     EXPECT_EQ(ClassifyCellValue("0.500", kComma).number, 500);
     EXPECT_TRUE(std::isnan(ClassifyCellValue("1.5", kComma).number));
+}
+
+// Every value is the double nearest to its text, whichever way it is worked out: random
+// numbers of every length around the 15 significant digits and the 22 decimals where the
+// quick way ends, against the standard library's parse.
+TEST(CellValueTest, ValuesAreTheNearestDoubleAtEveryLength) {
+    QRandomGenerator random(17);
+    for (int i = 0; i < 200000; ++i) {
+        std::string text = random.bounded(4) == 0 ? "-" : "";
+        const int integerDigits = int(random.bounded(17));
+        const int fractionDigits = int(random.bounded(25));
+        for (int k = 0; k < integerDigits; ++k)
+            text += char(
+                '0' + (k == 0 && integerDigits > 1 ? 1 + random.bounded(9) : random.bounded(10)));
+        if (integerDigits == 0 || fractionDigits > 0) {
+            text += '.';
+            for (int k = 0; k < std::max(fractionDigits, 1); ++k)
+                text += char('0' + random.bounded(10));
+        }
+        double expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        const CellValue value = ClassifyCellValue(text, DecimalMark::dmPoint);
+        ASSERT_EQ(value.kind, integerDigits > 15 ? CellKind::ckText : CellKind::ckNumber) << text;
+        if (value.kind == CellKind::ckNumber) {
+            ASSERT_EQ(value.number, expected + 0.0) << text;
+        }
+    }
 }
 
 TEST(CellValueTest, OnlyValuesThatOneMarkAloneReadsAreEvidence) {

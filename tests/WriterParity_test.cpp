@@ -199,6 +199,11 @@ std::vector<TestSheet> Sheets() {
         Number(2, 4, 1e300),
         Formula(2, 5, "=B3/0", std::string("#DIV/0!")),
         Number(4, 0, 0), // a row left out between
+        // A row that starts past column A and has a gap: the cells after either need
+        // their reference, those that follow their neighbour are written without one.
+        Text(5, 2, "desde C"),
+        Number(5, 3, 4),
+        Number(5, 5, 6),
     };
     kinds.widths = {{0, 0.5}, {1, 8.1}, {3, 255}, {5, 17.7}};
     kinds.frozenRows = 1;

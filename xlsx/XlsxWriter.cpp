@@ -8,6 +8,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace tabulix::xlsx {
 
@@ -182,12 +183,6 @@ void AppendNumber(std::string& out, double value) {
     out.append(digits, size_t(end - digits));
 }
 
-void AppendInteger(std::string& out, long long value) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, size_t(end - digits));
-}
-
 std::string CellReference(int row, int column) {
     return ColumnLetters(column + 1) + std::to_string(row + 1);
 }
@@ -251,14 +246,31 @@ bool XlsxSheet::AppendStoredText(std::string_view utf8, std::string& out, int ro
     return cut;
 }
 
+class XlsxSheet::CellMarkup {
+public:
+    void put(std::string_view text) {
+        std::memcpy(fEnd, text.data(), text.size());
+        fEnd += text.size();
+    }
+    void put(char c) { *fEnd++ = c; }
+    void putNumber(double value) { fEnd = std::to_chars(fEnd, fEnd + kNumberRoom, value).ptr; }
+    void putInteger(long long value) { fEnd = std::to_chars(fEnd, fEnd + kNumberRoom, value).ptr; }
+    std::string_view view() const { return {fBuffer, size_t(fEnd - fBuffer)}; }
+
+private:
+    // The longest double to_chars writes is 24 characters.
+    static constexpr size_t kNumberRoom = 32;
+    // The longest markup: a reference, a format and the inline text's opening, or a
+    // number and the cell's end.
+    char fBuffer[192];
+    char* fEnd = fBuffer;
+};
+
 XlsxSheet::XlsxSheet(ZipWriter& zip, int columnCount)
     : fZip(zip), fColumnCount(columnCount), fWidths(size_t(columnCount), 0) {
     if (columnCount < 1 || columnCount > kLastSheetColumn)
         throw Error(QStringLiteral("No se ha podido crear la hoja del libro de Excel: %1 columnas")
                         .arg(columnCount));
-    fCellStarts.reserve(size_t(columnCount));
-    for (int column = 0; column < columnCount; ++column)
-        fCellStarts.push_back("<c r=\"" + ColumnLetters(column + 1));
     // The head (dimension, pane, widths) is known only at the end but comes
     // first: room is kept for it as stored blocks, filled in by finish().
     fHeadOffset = fZip.beginEntry(kSheetEntry);
@@ -284,33 +296,38 @@ void XlsxSheet::startRow(int row) {
     xml.append("\">");
 }
 
-void XlsxSheet::startCell(int row, int column, XlsxFormat format, std::string_view type) {
+void XlsxSheet::startCell(CellMarkup& cell, int row, int column, XlsxFormat format,
+                          std::string_view type) {
     if (row != fRow)
         startRow(row);
     if (column <= fLastColumnInRow || column >= fColumnCount)
         FailCell(row, column, QStringLiteral("la columna no va en orden"));
+    const bool follows = column == fLastColumnInRow + 1;
     fLastColumnInRow = column;
     if (fFirstColumn < 0 || column < fFirstColumn)
         fFirstColumn = column;
     fLastColumn = std::max(fLastColumn, column);
-    std::string& xml = out();
-    xml.append(fCellStarts[size_t(column)]);
-    xml.append(fRowDigits);
-    xml.push_back('"');
+    cell.put("<c");
+    if (!follows) {
+        cell.put(" r=\"");
+        cell.put(ColumnLetters(column + 1));
+        cell.put(fRowDigits);
+        cell.put('"');
+    }
     if (format.fIndex != 0) {
-        xml.append(" s=\"");
-        AppendInteger(xml, format.fIndex);
-        xml.push_back('"');
+        cell.put(" s=\"");
+        cell.putInteger(format.fIndex);
+        cell.put('"');
     }
     if (!type.empty()) {
-        xml.append(" t=\"");
-        xml.append(type);
-        xml.push_back('"');
+        cell.put(" t=\"");
+        cell.put(type);
+        cell.put('"');
     }
 }
 
-void XlsxSheet::endCell(std::string_view end) {
-    out().append(end);
+void XlsxSheet::endCell(const CellMarkup& cell) {
+    out().append(cell.view());
     fDeflate->handOverIfFull();
 }
 
@@ -322,56 +339,72 @@ bool XlsxSheet::writeText(int row, int column, std::string_view utf8, XlsxFormat
 }
 
 void XlsxSheet::writeStoredText(int row, int column, std::string_view stored, XlsxFormat format) {
+    CellMarkup cell;
     if (stored.empty()) {
         if (format.fIndex != 0) {
-            startCell(row, column, format, {});
-            endCell("/>");
+            startCell(cell, row, column, format, {});
+            cell.put("/>");
+            endCell(cell);
         }
         return;
     }
-    startCell(row, column, format, "inlineStr");
-    std::string& xml = out();
+    startCell(cell, row, column, format, "inlineStr");
     // Blanks at either end would be dropped by XML readers unless marked.
-    xml.append(IsXmlBlank(stored.front()) || IsXmlBlank(stored.back())
-                   ? std::string_view("><is><t xml:space=\"preserve\">")
-                   : std::string_view("><is><t>"));
+    cell.put(IsXmlBlank(stored.front()) || IsXmlBlank(stored.back())
+                 ? std::string_view("><is><t xml:space=\"preserve\">")
+                 : std::string_view("><is><t>"));
+    std::string& xml = out();
+    xml.append(cell.view());
     xml.append(stored);
-    endCell("</t></is></c>");
+    CellMarkup end;
+    end.put("</t></is></c>");
+    endCell(end);
 }
 
 void XlsxSheet::writeNumber(int row, int column, double value, XlsxFormat format) {
     if (!std::isfinite(value))
         FailCell(row, column, QStringLiteral("el valor no es un número finito"));
-    startCell(row, column, format, {});
-    std::string& xml = out();
-    xml.append("><v>");
-    AppendNumber(xml, value);
-    endCell("</v></c>");
+    CellMarkup cell;
+    startCell(cell, row, column, format, {});
+    cell.put("><v>");
+    cell.putNumber(value);
+    cell.put("</v></c>");
+    endCell(cell);
 }
 
-void XlsxSheet::startFormula(int row, int column, std::string_view formula, std::string_view type) {
+void XlsxSheet::startFormula(CellMarkup& cell, int row, int column, std::string_view formula,
+                             std::string_view type) {
     if (formula.starts_with('='))
         formula.remove_prefix(1);
-    startCell(row, column, {}, type);
+    startCell(cell, row, column, {}, type);
+    cell.put("><f>");
     std::string& xml = out();
-    xml.append("><f>");
+    xml.append(cell.view());
     AppendXmlEscaped(formula, xml);
-    xml.append("</f><v>");
 }
 
 void XlsxSheet::writeFormula(int row, int column, std::string_view formula, double result) {
     if (!std::isfinite(result))
         FailCell(row, column, QStringLiteral("el valor no es un número finito"));
-    startFormula(row, column, formula, {});
-    AppendNumber(out(), result);
-    endCell("</v></c>");
+    CellMarkup cell;
+    startFormula(cell, row, column, formula, {});
+    CellMarkup end;
+    end.put("</f><v>");
+    end.putNumber(result);
+    end.put("</v></c>");
+    endCell(end);
 }
 
 void XlsxSheet::writeFormula(int row, int column, std::string_view formula,
                              std::string_view result) {
-    startFormula(row, column, formula, "str");
-    AppendStoredText(result, out(), row, column);
-    endCell("</v></c>");
+    CellMarkup cell;
+    startFormula(cell, row, column, formula, "str");
+    std::string& xml = out();
+    xml.append("</f><v>");
+    AppendStoredText(result, xml, row, column);
+    CellMarkup end;
+    end.put("</v></c>");
+    endCell(end);
 }
 
 void XlsxSheet::setColumnWidth(int column, double width) {

@@ -60,18 +60,27 @@ private:
     friend class XlsxWorkbook;
     XlsxSheet(ZipWriter& zip, int columnCount);
 
+    // A cell's markup around its value, put together on the stack and appended at once: a
+    // sheet has millions of cells, and an append per piece of markup cost more than the
+    // pieces themselves.
+    class CellMarkup;
+
     std::string& out() { return fDeflate->buffer(); }
-    void startCell(int row, int column, XlsxFormat format, std::string_view type);
-    void endCell(std::string_view end);
+    // Checks the cell's place and puts its tag's start into cell. The reference (r="B7")
+    // is written only where the cell does not follow the row's previous one: readers take
+    // a cell without it for the next column, and it was a fifth of the sheet's bytes.
+    void startCell(CellMarkup& cell, int row, int column, XlsxFormat format, std::string_view type);
+    // Appends the cell's markup with what is left of it.
+    void endCell(const CellMarkup& cell);
     void startRow(int row);
-    void startFormula(int row, int column, std::string_view formula, std::string_view type);
+    void startFormula(CellMarkup& cell, int row, int column, std::string_view formula,
+                      std::string_view type);
     std::string head() const;
     // Ends the sheet's stream and completes its zip entry.
     void finish();
 
     ZipWriter& fZip;
     const int fColumnCount;
-    std::vector<std::string> fCellStarts; // <c r="B, per column
     std::unique_ptr<ParallelDeflate> fDeflate;
     std::uint64_t fHeadOffset = 0; // where the head's stored blocks go
     size_t fHeadBytes = 0;         // the room for the head, padded with blanks
