@@ -271,6 +271,9 @@ XlsxSheet::XlsxSheet(ZipWriter& zip, int columnCount)
     if (columnCount < 1 || columnCount > kLastSheetColumn)
         throw Error(QStringLiteral("No se ha podido crear la hoja del libro de Excel: %1 columnas")
                         .arg(columnCount));
+    fCellStarts.reserve(size_t(columnCount));
+    for (int column = 0; column < columnCount; ++column)
+        fCellStarts.push_back("<c r=\"" + ColumnLetters(column + 1));
     // The head (dimension, pane, widths) is known only at the end but comes
     // first: room is kept for it as stored blocks, filled in by finish().
     fHeadOffset = fZip.beginEntry(kSheetEntry);
@@ -302,18 +305,13 @@ void XlsxSheet::startCell(CellMarkup& cell, int row, int column, XlsxFormat form
         startRow(row);
     if (column <= fLastColumnInRow || column >= fColumnCount)
         FailCell(row, column, QStringLiteral("la columna no va en orden"));
-    const bool follows = column == fLastColumnInRow + 1;
     fLastColumnInRow = column;
     if (fFirstColumn < 0 || column < fFirstColumn)
         fFirstColumn = column;
     fLastColumn = std::max(fLastColumn, column);
-    cell.put("<c");
-    if (!follows) {
-        cell.put(" r=\"");
-        cell.put(ColumnLetters(column + 1));
-        cell.put(fRowDigits);
-        cell.put('"');
-    }
+    cell.put(fCellStarts[size_t(column)]);
+    cell.put(fRowDigits);
+    cell.put('"');
     if (format.fIndex != 0) {
         cell.put(" s=\"");
         cell.putInteger(format.fIndex);

@@ -66,9 +66,9 @@ private:
     class CellMarkup;
 
     std::string& out() { return fDeflate->buffer(); }
-    // Checks the cell's place and puts its tag's start into cell. The reference (r="B7")
-    // is written only where the cell does not follow the row's previous one: readers take
-    // a cell without it for the next column, and it was a fifth of the sheet's bytes.
+    // Checks the cell's place and puts its tag's start into cell. Every cell names its place
+    // (r="B7"), though the format lets a cell that follows its neighbour leave it out:
+    // Gnumeric reads such a cell into column -1 and loses the row.
     void startCell(CellMarkup& cell, int row, int column, XlsxFormat format, std::string_view type);
     // Appends the cell's markup with what is left of it.
     void endCell(const CellMarkup& cell);
@@ -81,6 +81,7 @@ private:
 
     ZipWriter& fZip;
     const int fColumnCount;
+    std::vector<std::string> fCellStarts; // <c r="B, per column
     std::unique_ptr<ParallelDeflate> fDeflate;
     std::uint64_t fHeadOffset = 0; // where the head's stored blocks go
     size_t fHeadBytes = 0;         // the room for the head, padded with blanks

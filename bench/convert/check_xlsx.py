@@ -109,41 +109,18 @@ def first_difference(a, b):
 
 
 CELL_PARTS = re.compile(
-    rb'<c(?: r="([A-Z]+)([0-9]+)")?(?: s="([0-9]+)")?(?: t="([a-zA-Z]+)")?(?:/>|>(.*?)</c>)', re.S)
+    rb'<c r="([A-Z]+[0-9]+)"(?: s="([0-9]+)")?(?: t="([a-zA-Z]+)")?(?:/>|>(.*?)</c>)', re.S)
 INNER = re.compile(rb"<f>(.*?)</f>|<v>(.*?)</v>|<t[^>]*>(.*?)</t>", re.S)
-ROW_NUMBER = re.compile(rb'r="([0-9]+)"')
-
-
-def column_number(letters):
-    number = 0
-    for letter in letters:
-        number = number * 26 + letter - ord("A") + 1
-    return number
-
-
-def column_letters(number):
-    letters = b""
-    while number:
-        number, rest = divmod(number - 1, 26)
-        letters = bytes([ord("A") + rest]) + letters
-    return letters
 
 
 def cells_of(fragment):
-    """The cells of one row's XML (what follows "<row "), each with its reference: a cell
-    without one is in the column after the previous cell's, as spreadsheet readers take it."""
-    row = ROW_NUMBER.match(fragment)
-    row = row.group(1) if row else b""
     cells = []
-    column = 0
-    for letters, number, style, kind, inner in CELL_PARTS.findall(fragment):
-        column = column_number(letters) if letters else column + 1
+    for ref, style, kind, inner in CELL_PARTS.findall(fragment):
         formula = value = b""
         for f, v, t in INNER.findall(inner or b""):
             formula += f
             value += v + t
-        cells.append((column_letters(column) + (number or row), style, kind or b"n", formula,
-                      value))
+        cells.append((ref, style, kind or b"n", formula, value))
     return cells
 
 

@@ -117,40 +117,10 @@ std::vector<XlsxStyle> ReadStyles(const QByteArray& data) {
     return styles;
 }
 
-// Where the sheet's reading is: a row or a cell without its reference follows the previous
-// one, as spreadsheet readers take it.
-struct SheetPlace {
-    int row = 0;    // 1-based
-    int column = 0; // 1-based, of the row's last cell
-};
-
-int ColumnNumber(QStringView letters) {
-    int number = 0;
-    for (const QChar letter : letters)
-        number = number * 26 + (letter.unicode() - 'A' + 1);
-    return number;
-}
-
-QString ColumnLetters(int number) {
-    QString letters;
-    for (; number > 0; number = (number - 1) / 26)
-        letters.prepend(QChar('A' + (number - 1) % 26));
-    return letters;
-}
-
-void ReadCell(QXmlStreamReader& xml, XlsxContent& content, SheetPlace& place) {
+void ReadCell(QXmlStreamReader& xml, XlsxContent& content) {
     XlsxCell cell;
     const auto attributes = xml.attributes();
     cell.reference = attributes.value(QLatin1String("r")).toString();
-    if (cell.reference.isEmpty()) {
-        ++place.column;
-        cell.reference = ColumnLetters(place.column) + QString::number(place.row);
-    } else {
-        qsizetype letters = 0;
-        while (letters < cell.reference.size() && cell.reference[letters].isUpper())
-            ++letters;
-        place.column = ColumnNumber(QStringView(cell.reference).left(letters));
-    }
     cell.type = attributes.hasAttribute(QLatin1String("t"))
                     ? attributes.value(QLatin1String("t")).toString()
                     : QStringLiteral("n");
@@ -178,20 +148,14 @@ void ReadCell(QXmlStreamReader& xml, XlsxContent& content, SheetPlace& place) {
 
 void ReadSheet(const QByteArray& data, XlsxContent& content) {
     QXmlStreamReader xml(data);
-    SheetPlace place;
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement())
             continue;
         const auto name = xml.name();
         const auto attributes = xml.attributes();
-        if (name == QLatin1String("row")) {
-            place.row = attributes.hasAttribute(QLatin1String("r"))
-                            ? attributes.value(QLatin1String("r")).toInt()
-                            : place.row + 1;
-            place.column = 0;
-        } else if (name == QLatin1String("c")) {
-            ReadCell(xml, content, place);
+        if (name == QLatin1String("c")) {
+            ReadCell(xml, content);
         } else if (name == QLatin1String("col")) {
             const int first = attributes.value(QLatin1String("min")).toInt();
             const int last = attributes.value(QLatin1String("max")).toInt();
