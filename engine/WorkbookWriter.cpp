@@ -8,6 +8,7 @@
 #include "platform/Error.h"
 #include "platform/PendingFile.h"
 #include "xlsx/ColumnLetters.h"
+#include "xlsx/NumberText.h"
 #include "xlsx/XlsxWriter.h"
 
 #include <algorithm>
@@ -98,9 +99,9 @@ private:
         }));
     }
     static int DisplayedChars(double value) {
-        char text[32];
-        const auto result = std::to_chars(text, text + sizeof text, value);
-        return std::min(int(result.ptr - text), kGeneralMaxChars);
+        char text[xlsx::kNumberTextRoom];
+        const char* end = xlsx::NumberText(text, text + sizeof text, value);
+        return std::min(int(end - text), kGeneralMaxChars);
     }
 
     std::vector<int> fChars;

@@ -4,6 +4,7 @@
 #include "platform/Utf8.h"
 #include "xlsx/ColumnLetters.h"
 #include "xlsx/Deflate.h"
+#include "xlsx/NumberText.h"
 
 #include <array>
 #include <charconv>
@@ -178,8 +179,8 @@ bool IsXmlBlank(char c) {
 }
 
 void AppendNumber(std::string& out, double value) {
-    char digits[32];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    char digits[kNumberTextRoom];
+    const char* end = NumberText(digits, digits + sizeof digits, value);
     out.append(digits, size_t(end - digits));
 }
 
@@ -253,13 +254,13 @@ public:
         fEnd += text.size();
     }
     void put(char c) { *fEnd++ = c; }
-    void putNumber(double value) { fEnd = std::to_chars(fEnd, fEnd + kNumberRoom, value).ptr; }
-    void putInteger(long long value) { fEnd = std::to_chars(fEnd, fEnd + kNumberRoom, value).ptr; }
+    void putNumber(double value) { fEnd = NumberText(fEnd, fEnd + kNumberTextRoom, value); }
+    void putInteger(long long value) {
+        fEnd = std::to_chars(fEnd, fEnd + kNumberTextRoom, value).ptr;
+    }
     std::string_view view() const { return {fBuffer, size_t(fEnd - fBuffer)}; }
 
 private:
-    // The longest double to_chars writes is 24 characters.
-    static constexpr size_t kNumberRoom = 32;
     // The longest markup: a reference, a format and the inline text's opening, or a
     // number and the cell's end.
     char fBuffer[192];

@@ -1,0 +1,80 @@
+#include "xlsx/NumberText.h"
+
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace tabulix::xlsx {
+namespace {
+
+std::string Ours(double value) {
+    char text[kNumberTextRoom];
+    return {text, NumberText(text, text + sizeof text, value)};
+}
+
+std::string Library(double value) {
+    char text[kNumberTextRoom];
+    return {text, std::to_chars(text, text + sizeof text, value).ptr};
+}
+
+TEST(NumberTextTest, WritesWhatTheLibraryWritesAtTheEdges) {
+    const double cases[] = {0.0,
+                            -0.0,
+                            1,
+                            -1,
+                            0.1 + 0.2,
+                            1200,
+                            1e14,
+                            99999999999999.9,
+                            999999999999999,
+                            1e15,
+                            123456789012345678.0,
+                            1e-5,
+                            1.5e-5,
+                            9.99999e-6,
+                            0.0001,
+                            0.00012,
+                            0.001,
+                            100000,
+                            1234567,
+                            -2.258999999999975,
+                            535.45,
+                            44197,
+                            std::numeric_limits<double>::min(),
+                            std::numeric_limits<double>::max(),
+                            std::numeric_limits<double>::denorm_min(),
+                            std::numeric_limits<double>::lowest()};
+    for (const double value : cases)
+        EXPECT_EQ(Ours(value), Library(value)) << Library(value);
+}
+
+// Decimals of every length and size, as files hold them, and doubles of every bit pattern.
+TEST(NumberTextTest, WritesWhatTheLibraryWritesForAnyValue) {
+    QRandomGenerator random(29);
+    for (int i = 0; i < 300000; ++i) {
+        double value = 0;
+        if (i % 3 == 0) {
+            value = std::bit_cast<double>(random.generate64());
+            if (!std::isfinite(value))
+                continue;
+        } else {
+            const int digits = 1 + int(random.bounded(17));
+            std::uint64_t whole = 0;
+            for (int k = 0; k < digits; ++k)
+                whole = whole * 10 + random.bounded(10);
+            value = double(whole) / std::pow(10.0, int(random.bounded(24)) - 4);
+            if (random.bounded(2))
+                value = -value;
+        }
+        ASSERT_EQ(Ours(value), Library(value)) << Library(value);
+    }
+}
+
+} // namespace
+} // namespace tabulix::xlsx
