@@ -16,3 +16,14 @@ find_window() { # find_window REGEX: a visible window whose title matches, once 
     done
     echo "$id"
 }
+screen_hash() { # what the screen shows now, as a digest
+    import -window root rgb:- | md5sum | cut -d' ' -f1
+}
+wait_change() { # wait_change HASH: until the screen differs from HASH; 30 s at most, since a
+    # program under Wine on a busy machine can take that long to answer a click
+    local tries=0
+    while [[ "$(screen_hash)" == "$1" ]]; do
+        ((++tries < 150)) || { echo "La pantalla no ha cambiado" >&2; return 0; }
+        sleep 0.2
+    done
+}

@@ -63,14 +63,24 @@ click() { # click X Y inside the window
 # The first click only brings the window forward: on the text at the top.
 click 400 60
 shot 1-configurar-columnas
+# Each click waits for the screen to answer the one before: a click sent while the program
+# is still drawing under Wine can be lost.
+before=$(screen_hash)
 click 173 198 # "Datos"
+wait_change "$before"
 shot 2-datos 2
+before=$(screen_hash)
 click 268 198 # "Columnas Sumatorios", then its first sum
+wait_change "$before"
 sleep 0.5
+before=$(screen_hash)
 click 57 310
+wait_change "$before"
 shot 3-columnas-sumatorios
 # "Generar Excel", bottom right of the window, works on the page "Datos".
+before=$(screen_hash)
 click 173 198
+wait_change "$before"
 sleep 1
 click $((WIDTH - 200)) $((HEIGHT - 32))
 shot 4-generar-excel 0.3
