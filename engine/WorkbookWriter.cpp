@@ -8,7 +8,6 @@
 #include "platform/Error.h"
 #include "platform/PendingFile.h"
 #include "xlsx/ColumnLetters.h"
-#include "xlsx/NumberText.h"
 #include "xlsx/XlsxWriter.h"
 
 #include <algorithm>
@@ -70,10 +69,11 @@ public:
             return;
         widest = std::max(widest, CodePoints(utf8));
     }
-    void noteNumber(int column, double value) {
-        int& widest = fChars[size_t(column)];
-        if (widest < kGeneralMaxChars)
-            widest = std::max(widest, DisplayedChars(value));
+    // The sheet's numbers without a format, as General displays them.
+    void notePlainNumbers(const xlsx::XlsxSheet& sheet) {
+        for (size_t column = 0; column < fChars.size(); ++column)
+            fChars[column] = std::max(
+                fChars[column], std::min(sheet.widestPlainNumber(int(column)), kGeneralMaxChars));
     }
     void apply(xlsx::XlsxSheet& sheet) const {
         for (size_t column = 0; column < fChars.size(); ++column) {
@@ -97,11 +97,6 @@ private:
         return int(std::count_if(utf8.begin(), utf8.end(), [](char c) {
             return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
         }));
-    }
-    static int DisplayedChars(double value) {
-        char text[xlsx::kNumberTextRoom];
-        const char* end = xlsx::NumberText(text, text + sizeof text, value);
-        return std::min(int(end - text), kGeneralMaxChars);
     }
 
     std::vector<int> fChars;
@@ -159,7 +154,6 @@ public:
             typed = ClassifyCellValue(value, fMarks[size_t(column)]);
             if (typed.kind == CellKind::ckNumber) {
                 batch.addNumber(row, column, typed.number);
-                fWidths.noteNumber(column, typed.number);
             } else if (typed.kind == CellKind::ckText) {
                 if (batch.addText(row, column, value))
                     ++fCutCells;
@@ -170,7 +164,9 @@ public:
             addSums(row, batch);
     }
 
+    // After the sheet's last cell is written.
     void finish() {
+        fWidths.notePlainNumbers(fSheet);
         fWidths.apply(fSheet);
         fSheet.freezeRows(1);
     }
@@ -233,7 +229,6 @@ private:
                 fWidths.noteText(column, error);
             } else {
                 batch.addFormula(row, column, formula, result);
-                fWidths.noteNumber(column, result);
             }
         }
     }

@@ -229,6 +229,23 @@ TEST_F(WorkbookWriterTest, ColumnsAreFittedToTheirLongestText) {
     EXPECT_GE(sheet.columnWidths.at(3), 5); // fitted to its header
 }
 
+// Numbers and sums' results count as General shows them, at most 11 characters: as wide
+// as texts of as many characters.
+TEST_F(WorkbookWriterTest, NumberColumnsAreFittedToTheirNumbersAsShown) {
+    ListedRows rows({QStringLiteral("N"), QStringLiteral("Largo"), QStringLiteral("B"),
+                     QStringLiteral("Nueve"), QStringLiteral("Once")},
+                    {{"123456.25", "12345678901234", "1", "nueve car", "once caract"},
+                     {"7", "1", "2", "x", "y"}});
+    const XlsxContent sheet = write(rows, {{QStringLiteral("T"), {0, 2}}});
+    const auto width = [&](int column) {
+        return sheet.columnWidths.count(column) ? sheet.columnWidths.at(column) : 0.0;
+    };
+    EXPECT_EQ(width(1), width(4)); // 123456.25
+    EXPECT_EQ(width(2), width(5)); // 14 digits, shown as 1.23457E+13
+    EXPECT_LT(width(3), width(1));
+    EXPECT_EQ(width(6), width(4)); // the sum 123457.25
+}
+
 TEST_F(WorkbookWriterTest, ColumnsPastZZWork) {
     QStringList captions;
     std::vector<std::string> values;

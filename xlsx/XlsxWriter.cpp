@@ -6,6 +6,7 @@
 #include "xlsx/Deflate.h"
 #include "xlsx/NumberText.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -259,6 +260,7 @@ public:
         fEnd = std::to_chars(fEnd, fEnd + kNumberTextRoom, value).ptr;
     }
     std::string_view view() const { return {fBuffer, size_t(fEnd - fBuffer)}; }
+    size_t size() const { return size_t(fEnd - fBuffer); }
 
 private:
     // The longest markup: a reference, a format and the inline text's opening, or a
@@ -268,7 +270,8 @@ private:
 };
 
 XlsxSheet::XlsxSheet(ZipWriter& zip, int columnCount)
-    : fZip(zip), fColumnCount(columnCount), fWidths(size_t(columnCount), 0) {
+    : fZip(zip), fColumnCount(columnCount), fWidths(size_t(columnCount), 0),
+      fNumberChars(size_t(columnCount), 0) {
     if (columnCount < 1 || columnCount > kLastSheetColumn)
         throw Error(QStringLiteral("No se ha podido crear la hoja del libro de Excel: %1 columnas")
                         .arg(columnCount));
@@ -366,9 +369,19 @@ void XlsxSheet::writeNumber(int row, int column, double value, XlsxFormat format
     CellMarkup cell;
     startCell(cell, row, column, format, {});
     cell.put("><v>");
-    cell.putNumber(value);
+    if (format.fIndex == 0)
+        putPlainNumber(cell, column, value);
+    else
+        cell.putNumber(value);
     cell.put("</v></c>");
     endCell(cell);
+}
+
+void XlsxSheet::putPlainNumber(CellMarkup& cell, int column, double value) {
+    const size_t start = cell.size();
+    cell.putNumber(value);
+    int& widest = fNumberChars[size_t(column)];
+    widest = std::max(widest, int(cell.size() - start));
 }
 
 void XlsxSheet::startFormula(CellMarkup& cell, int row, int column, std::string_view formula,
@@ -389,7 +402,7 @@ void XlsxSheet::writeFormula(int row, int column, std::string_view formula, doub
     startFormula(cell, row, column, formula, {});
     CellMarkup end;
     end.put("</f><v>");
-    end.putNumber(result);
+    putPlainNumber(end, column, result);
     end.put("</v></c>");
     endCell(end);
 }

@@ -53,6 +53,10 @@ public:
     void writeFormula(int row, int column, std::string_view formula, std::string_view result);
     // Width in Excel's character units; may be called after the last row.
     void setColumnWidth(int column, double width);
+    // The most characters of a number written in column without a format, a formula's
+    // result included: fitting a column to its numbers needs their texts, which the
+    // sheet has made anyway.
+    int widestPlainNumber(int column) const { return fNumberChars[size_t(column)]; }
     // Keeps the first rows in view while scrolling; may be called after the last row.
     void freezeRows(int rows);
 
@@ -72,6 +76,8 @@ private:
     void startCell(CellMarkup& cell, int row, int column, XlsxFormat format, std::string_view type);
     // Appends the cell's markup with what is left of it.
     void endCell(const CellMarkup& cell);
+    // Puts a plain number's text into cell and counts its characters for its column.
+    void putPlainNumber(CellMarkup& cell, int column, double value);
     void startRow(int row);
     void startFormula(CellMarkup& cell, int row, int column, std::string_view formula,
                       std::string_view type);
@@ -91,8 +97,9 @@ private:
     int fFirstColumn = -1;
     int fLastColumn = -1;
     int fLastColumnInRow = -1;
-    std::vector<double> fWidths; // 0 where none is set
-    std::string fText;           // writeText's stored form, reused from call to call
+    std::vector<double> fWidths;   // 0 where none is set
+    std::vector<int> fNumberChars; // widestPlainNumber's, per column
+    std::string fText;             // writeText's stored form, reused from call to call
     int fFrozenRows = 0;
 };
 
