@@ -192,14 +192,14 @@ done
 
 if [[ $CHECK -eq 1 ]]; then
     echo "== checking the workbooks of the last run"
-    # Our writer against the C floor cell by cell (number texts may differ in form);
-    # the earlier writer and the floor, both on libxlsxwriter, byte for byte.
+    # Our writer against the C floor cell by cell (number texts may differ in form). The
+    # earlier program, from before dates were typed, writes its date column as texts: its
+    # workbook is only checked and counted.
     if ! "$PYTHON_DEBIAN" "$HERE/check_xlsx.py" --cells "$OUT/tabulix.xlsx" "$OUT/bare.xlsx" >"$OUT/check.txt"; then
         echo "!! tabulix-convert and bare_xlsx wrote different cells: the comparison is off" >&2
     fi
-    if [[ $EARLIER -eq 1 ]] &&
-        ! python3 "$HERE/check_xlsx.py" --same "$OUT/earlier.xlsx" "$OUT/bare.xlsx" >>"$OUT/check.txt"; then
-        echo "!! the earlier tabulix-convert and bare_xlsx wrote different cells" >&2
+    if [[ $EARLIER -eq 1 ]]; then
+        python3 "$HERE/check_xlsx.py" "$OUT/earlier.xlsx" >>"$OUT/check.txt"
     fi
     if [[ $LIBREOFFICE -eq 1 ]]; then
         python3 "$HERE/check_xlsx.py" "$OUT/libreoffice/"*.xlsx >>"$OUT/check.txt"
