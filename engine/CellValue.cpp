@@ -1,6 +1,7 @@
 #include "engine/CellValue.h"
 
 #include "engine/ValueText.h"
+#include "xlsx/NumberText.h"
 
 #include <charconv>
 #include <cmath>
@@ -75,10 +76,8 @@ bool SplitDecimal(std::string_view text, DecimalMark mark, DecimalText& parts) {
 // so the quotient is the nearest double to the text, as from_chars gives it (Clinger's
 // fast path), without building a buffer to parse. Most values of a file qualify.
 std::optional<double> QuotientValue(const DecimalText& parts) {
-    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    if (parts.fraction.size() >= std::size(kPowersOfTen))
+    using xlsx::kExactPowersOfTen;
+    if (parts.fraction.size() >= std::size(kExactPowersOfTen))
         return std::nullopt;
     std::uint64_t whole = 0;
     int significant = 0;
@@ -93,7 +92,7 @@ std::optional<double> QuotientValue(const DecimalText& parts) {
         take(digit);
     if (significant > kExcelDigits)
         return std::nullopt;
-    return double(whole) / kPowersOfTen[parts.fraction.size()];
+    return double(whole) / kExactPowersOfTen[parts.fraction.size()];
 }
 
 // The value of the parts, parsed with from_chars so that the process locale plays

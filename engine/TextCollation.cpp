@@ -227,7 +227,7 @@ std::vector<quint32> TextCollation::rank(const std::vector<std::string_view>& te
                 std::move(positions), [&](quint32 a, quint32 b) { return folded[a] < folded[b]; },
                 [&](quint32 a, quint32 b) { return folded[a] == folded[b]; });
         } else {
-            platform::CollationKeys keys(fLocale);
+            platform::CollationKeys keys(collator);
             keys.reserve(other.size());
             for (size_t n = 0; n < other.size(); ++n) {
                 keys.append(FieldText(texts[other[n]]));

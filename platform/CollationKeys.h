@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QLocale>
+#include <QCollator>
 #include <QString>
 
 #include <cstddef>
@@ -8,13 +8,14 @@
 
 namespace tabulix::platform {
 
-// Sort keys of a locale's collation, letter case ignored, numeric mode off, for ordering
-// many texts: two keys compare as the collator compares their texts. Qt's own sort keys
-// cannot serve on Windows: they hold the system's key bytes in a QString, half of it left
-// unset, and compare them as UTF-16 units, which gives no order at all.
+// Sort keys of a collator's order, for ordering many texts: two keys compare as the
+// collator compares their texts (its locale, letter case and punctuation settings; numeric
+// mode off). Qt's own sort keys cannot serve on Windows: they hold the system's key bytes
+// in a QString, half of it left unset, and compare them as UTF-16 units, which gives no
+// order at all.
 class CollationKeys {
 public:
-    explicit CollationKeys(const QLocale& locale);
+    explicit CollationKeys(const QCollator& collator);
     ~CollationKeys();
     CollationKeys(const CollationKeys&) = delete;
     CollationKeys& operator=(const CollationKeys&) = delete;

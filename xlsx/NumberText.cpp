@@ -10,8 +10,6 @@ namespace tabulix::xlsx {
 
 namespace {
 
-constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 // Up to 15 significant digits every decimal has a double of its own, so the one such
 // decimal that reads back as the value is its shortest text.
 constexpr double kFifteenDigits = 1e15;
@@ -20,11 +18,12 @@ constexpr double kFifteenDigits = 1e15;
 // the fewest decimals; false when there is none. whole and 10^decimals are exact doubles
 // and the division rounds once, so the check is exact.
 bool ShortDecimal(double magnitude, std::uint64_t& whole, int& decimals) {
-    for (decimals = 0; decimals < int(std::size(kPowersOfTen)); ++decimals) {
-        const double scaled = std::nearbyint(magnitude * kPowersOfTen[decimals]);
+    // From 1e-5 up, the scaled value reaches 10^15 by 20 decimals at the latest.
+    for (decimals = 0; decimals < int(std::size(kExactPowersOfTen)); ++decimals) {
+        const double scaled = std::nearbyint(magnitude * kExactPowersOfTen[decimals]);
         if (scaled >= kFifteenDigits)
             return false;
-        if (scaled / kPowersOfTen[decimals] == magnitude) {
+        if (scaled / kExactPowersOfTen[decimals] == magnitude) {
             whole = std::uint64_t(scaled);
             // With the fewest decimals the last digit is never a zero; should rounding
             // ever say otherwise, the library decides.

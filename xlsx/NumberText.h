@@ -2,6 +2,12 @@
 
 namespace tabulix::xlsx {
 
+// The powers of ten a double holds exactly, 10^0 to 10^22: a whole number below 2^53
+// divided or multiplied by one of them is rounded once, so exactly as from a decimal text.
+inline constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // The room NumberText needs: the longest shortest form of a double,
 // "-2.2250738585072014e-308", is 24 characters.
 constexpr int kNumberTextRoom = 32;

@@ -260,7 +260,6 @@ public:
         fEnd = std::to_chars(fEnd, fEnd + kNumberTextRoom, value).ptr;
     }
     std::string_view view() const { return {fBuffer, size_t(fEnd - fBuffer)}; }
-    size_t size() const { return size_t(fEnd - fBuffer); }
 
 private:
     // The longest markup: a reference, a format and the inline text's opening, or a
@@ -328,8 +327,8 @@ void XlsxSheet::startCell(CellMarkup& cell, int row, int column, XlsxFormat form
     }
 }
 
-void XlsxSheet::endCell(const CellMarkup& cell) {
-    out().append(cell.view());
+void XlsxSheet::endCell(std::string_view end) {
+    out().append(end);
     fDeflate->handOverIfFull();
 }
 
@@ -346,7 +345,7 @@ void XlsxSheet::writeStoredText(int row, int column, std::string_view stored, Xl
         if (format.fIndex != 0) {
             startCell(cell, row, column, format, {});
             cell.put("/>");
-            endCell(cell);
+            endCell(cell.view());
         }
         return;
     }
@@ -358,9 +357,7 @@ void XlsxSheet::writeStoredText(int row, int column, std::string_view stored, Xl
     std::string& xml = out();
     xml.append(cell.view());
     xml.append(stored);
-    CellMarkup end;
-    end.put("</t></is></c>");
-    endCell(end);
+    endCell("</t></is></c>");
 }
 
 void XlsxSheet::writeNumber(int row, int column, double value, XlsxFormat format) {
@@ -374,14 +371,14 @@ void XlsxSheet::writeNumber(int row, int column, double value, XlsxFormat format
     else
         cell.putNumber(value);
     cell.put("</v></c>");
-    endCell(cell);
+    endCell(cell.view());
 }
 
 void XlsxSheet::putPlainNumber(CellMarkup& cell, int column, double value) {
-    const size_t start = cell.size();
+    const size_t start = cell.view().size();
     cell.putNumber(value);
     int& widest = fNumberChars[size_t(column)];
-    widest = std::max(widest, int(cell.size() - start));
+    widest = std::max(widest, int(cell.view().size() - start));
 }
 
 void XlsxSheet::startFormula(CellMarkup& cell, int row, int column, std::string_view formula,
@@ -404,7 +401,7 @@ void XlsxSheet::writeFormula(int row, int column, std::string_view formula, doub
     end.put("</f><v>");
     putPlainNumber(end, column, result);
     end.put("</v></c>");
-    endCell(end);
+    endCell(end.view());
 }
 
 void XlsxSheet::writeFormula(int row, int column, std::string_view formula,
@@ -414,9 +411,7 @@ void XlsxSheet::writeFormula(int row, int column, std::string_view formula,
     std::string& xml = out();
     xml.append("</f><v>");
     AppendStoredText(result, xml, row, column);
-    CellMarkup end;
-    end.put("</v></c>");
-    endCell(end);
+    endCell("</v></c>");
 }
 
 void XlsxSheet::setColumnWidth(int column, double width) {

@@ -74,8 +74,8 @@ private:
     // (r="B7"), though the format lets a cell that follows its neighbour leave it out:
     // Gnumeric reads such a cell into column -1 and loses the row.
     void startCell(CellMarkup& cell, int row, int column, XlsxFormat format, std::string_view type);
-    // Appends the cell's markup with what is left of it.
-    void endCell(const CellMarkup& cell);
+    // Appends the rest of the cell's markup.
+    void endCell(std::string_view end);
     // Puts a plain number's text into cell and counts its characters for its column.
     void putPlainNumber(CellMarkup& cell, int column, double value);
     void startRow(int row);

@@ -1,6 +1,5 @@
 #include "platform/CollationKeys.h"
 
-#include <QCollator>
 #include <QCollatorSortKey>
 
 #include <vector>
@@ -12,12 +11,8 @@ struct CollationKeys::Keys {
     std::vector<QCollatorSortKey> keys;
 };
 
-CollationKeys::CollationKeys(const QLocale& locale) : fKeys(std::make_unique<Keys>()) {
-    fKeys->collator = QCollator(locale);
-    fKeys->collator.setCaseSensitivity(Qt::CaseInsensitive);
-    fKeys->collator.setNumericMode(false);
-    fKeys->collator.setIgnorePunctuation(false);
-}
+CollationKeys::CollationKeys(const QCollator& collator)
+    : fKeys(std::make_unique<Keys>(Keys{collator, {}})) {}
 
 CollationKeys::~CollationKeys() = default;
 

@@ -15,13 +15,17 @@ namespace tabulix::platform {
 // settings, so that both orders agree.
 struct CollationKeys::Keys {
     std::wstring localeName;
-    DWORD flags = NORM_IGNORECASE;
+    DWORD flags = 0;
     std::vector<unsigned char> bytes;
     std::vector<size_t> starts{0};
 };
 
-CollationKeys::CollationKeys(const QLocale& locale) : fKeys(std::make_unique<Keys>()) {
-    fKeys->localeName = locale.bcp47Name().toStdWString();
+CollationKeys::CollationKeys(const QCollator& collator) : fKeys(std::make_unique<Keys>()) {
+    fKeys->localeName = collator.locale().bcp47Name().toStdWString();
+    if (collator.caseSensitivity() == Qt::CaseInsensitive)
+        fKeys->flags |= NORM_IGNORECASE;
+    if (collator.ignorePunctuation())
+        fKeys->flags |= NORM_IGNORESYMBOLS;
 }
 
 CollationKeys::~CollationKeys() = default;

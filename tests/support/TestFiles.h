@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/stand_in/StandInRecord.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -25,9 +27,6 @@ inline QByteArray ReadTestFile(const QString& path) {
         throw std::runtime_error("cannot read test file " + path.toStdString());
     return file.readAll();
 }
-
-// The environment variable that names the file a stand-in program writes its record to.
-constexpr char kStandInRecord[] = "TABULIX_STAND_IN_RECORD";
 
 // The tests' stand-in program (support/stand_in) copied to folder under name, ready to
 // run: it waits with a number for its only argument, otherwise it writes the path it ran

@@ -1,7 +1,9 @@
 // A program that the tests start in place of a real one, the same way on every system:
 // with a number as its only argument it waits that many seconds (a program still running);
 // otherwise it writes its own path and its arguments, one per line, to the
-// file that TABULIX_STAND_IN_RECORD names, whole or not at all (a setup, the runner).
+// file that kStandInRecord names, whole or not at all (a setup, the runner).
+#include "support/stand_in/StandInRecord.h"
+
 #include <QCoreApplication>
 #include <QSaveFile>
 #include <QThread>
@@ -15,7 +17,7 @@ int main(int argc, char* argv[]) {
         QThread::sleep(static_cast<unsigned long>(seconds));
         return 0;
     }
-    const QString record = qEnvironmentVariable("TABULIX_STAND_IN_RECORD");
+    const QString record = qEnvironmentVariable(tabulix::test::kStandInRecord);
     if (record.isEmpty())
         return 0;
     QSaveFile file(record);
