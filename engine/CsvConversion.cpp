@@ -218,41 +218,94 @@ ConversionPlan PlanConversion(const ConversionJob& job, const ConversionSettings
     return plan;
 }
 
+namespace {
+
+// The rows read before writing when the file is longer: enough for the columns'
+// marks and dates to show, a small share of a large file's reading.
+constexpr qint64 kRowsBeforeWriting = 65536;
+
+// How the converted columns' values are read.
+struct ColumnReadings {
+    std::vector<DecimalMark> marks;
+    DateColumns dates;
+    bool operator==(const ColumnReadings&) const = default;
+};
+
+// Thrown from the end of the rows when the whole file reads its columns otherwise
+// than its first rows did: the workbook written meanwhile is abandoned.
+struct ReadingsOverturned {};
+
+} // namespace
+
 ConversionOutcome RunConversion(const ConversionPlan& plan,
                                 const std::function<void(double)>& progress) {
     const CsvColumnChoice& choice = plan.columns;
     const QString& csvPath = choice.csvPath;
     const char32_t separator = choice.separator;
     const QStringList sheetCaptions = SheetCaptions(choice);
-
-    ConversionOutcome outcome;
-    outcome.outputPath = plan.outputPath;
-    // The first pass: the row count, so that a file too long for a sheet is refused
-    // before anything is written, and the evidence for each column's decimal mark.
     const std::vector<int> fieldOfColumn =
         FieldsOfSheetColumns(choice.chosen, int(choice.captions.size()));
+    const int fieldCount = int(choice.chosen.size());
     const auto checkCancel = [&progress] {
         if (progress)
             progress(0.0);
     };
-    const DataRowsScan scan =
-        ScanDataRows(csvPath, separator, fieldOfColumn, int(choice.chosen.size()), checkCancel);
-    CheckSheetRowCount(scan.rows);
+    // notes, when given, receives the warnings of the readings chosen.
+    const auto readingsOf = [&](const RowEvidence& evidence, DataWarnings* notes) {
+        std::optional<DecimalMarkVotes> others;
+        if (evidence.votes.needsOtherColumns(plan.decimalMarks))
+            others = ScanOtherColumns(csvPath, separator, fieldOfColumn, checkCancel);
+        ColumnReadings readings;
+        readings.marks = evidence.votes.resolve(plan.decimalMarks, separator, sheetCaptions,
+                                                notes ? &notes->decimalMarks : nullptr,
+                                                others ? &*others : nullptr);
+        readings.dates =
+            evidence.dates.resolve(plan.dates, sheetCaptions, notes ? &notes->dateOrders : nullptr);
+        return readings;
+    };
+    const auto write = [&](const ColumnReadings& readings, std::optional<qint64> rowCount,
+                           auto&& prepare) {
+        CsvFileRowSource rows(csvPath, separator, choice.captions, choice.chosen, readings.marks,
+                              rowCount, readings.dates);
+        prepare(rows);
+        return WriteWorkbook(plan.outputPath, rows, plan.sums, progress);
+    };
+
+    ConversionOutcome outcome;
+    outcome.outputPath = plan.outputPath;
+    // Each column's decimal mark and dates are told by all of its values, but a large
+    // file is read once: its first rows choose how to read the columns, the writing
+    // gathers the whole file's evidence, and only when that reads a column otherwise
+    // is the file written again. A file no longer than those rows is read whole first,
+    // which also refuses one too long for a sheet before anything is written.
+    const DataRowsScan first = ScanDataRows(csvPath, separator, fieldOfColumn, fieldCount,
+                                            checkCancel, kRowsBeforeWriting);
+    CheckSheetRowCount(first.rows);
     outcome.warnings.separator = FindLikelySeparator(csvPath, separator);
-    outcome.warnings.add(scan.warnings);
-    std::optional<DecimalMarkVotes> others;
-    if (scan.votes.needsOtherColumns(plan.decimalMarks))
-        others = ScanOtherColumns(csvPath, separator, fieldOfColumn, checkCancel);
-    const std::vector<DecimalMark> marks =
-        scan.votes.resolve(plan.decimalMarks, separator, sheetCaptions,
-                           &outcome.warnings.decimalMarks, others ? &*others : nullptr);
-
-    const DateColumns dates =
-        scan.dates.resolve(plan.dates, sheetCaptions, &outcome.warnings.dateOrders);
-
-    CsvFileRowSource rows(csvPath, separator, choice.captions, choice.chosen, marks, scan.rows,
-                          dates);
-    const WorkbookReport report = WriteWorkbook(outcome.outputPath, rows, plan.sums, progress);
+    WorkbookReport report;
+    if (first.wholeFile) {
+        outcome.warnings.add(first.warnings);
+        report = write(readingsOf(first.evidence, &outcome.warnings), first.rows,
+                       [](CsvFileRowSource&) {});
+    } else {
+        const ColumnReadings guess = readingsOf(first.evidence, nullptr);
+        RowEvidence evidence{size_t(fieldCount)};
+        DataWarnings notes;
+        ColumnReadings whole;
+        try {
+            report = write(guess, std::nullopt, [&](CsvFileRowSource& rows) {
+                rows.gatherEvidence(evidence, [&] {
+                    rows.addWarnings(notes);
+                    whole = readingsOf(evidence, &notes);
+                    if (!(whole == guess))
+                        throw ReadingsOverturned{};
+                });
+            });
+        } catch (const ReadingsOverturned&) {
+            report = write(whole, std::nullopt, [](CsvFileRowSource&) {});
+        }
+        outcome.warnings.add(notes);
+    }
     outcome.dataRows = report.dataRows;
     outcome.cutCells = report.cutCells;
     outcome.warnings.add(report.warnings);

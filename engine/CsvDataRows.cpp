@@ -91,19 +91,25 @@ std::vector<int> FieldsOfSheetColumns(const std::vector<int>& sheetColumns, int 
 
 DataRowsScan ScanDataRows(const QString& path, char32_t separator,
                           const std::vector<int>& fieldOfColumn, int fieldCount,
-                          const std::function<void()>& checkCancel) {
+                          const std::function<void()>& checkCancel, qint64 rowLimit) {
     DataRowsScan scan;
     CsvDataRows rows(path, separator, fieldOfColumn, fieldCount);
     // The decimal marks are counted on a second thread while this one reads on.
     MarkCountingThread counting(size_t(std::max(fieldCount, 0)));
     std::vector<std::string_view> values;
-    while (rows.next(values)) {
+    while (true) {
+        if (scan.rows == rowLimit) {
+            scan.wholeFile = !rows.next(values);
+            break;
+        }
+        if (!rows.next(values))
+            break;
         counting.add(values, rows.quoted());
         if (++scan.rows % kRowsPerCancelCheck == 0 && checkCancel)
             checkCancel();
     }
-    scan.votes = counting.finish();
-    scan.dates = counting.dateVotes();
+    scan.evidence.votes = counting.finish();
+    scan.evidence.dates = counting.dateVotes();
     rows.addWarnings(scan.warnings);
     return scan;
 }

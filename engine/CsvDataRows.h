@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -61,17 +62,34 @@ std::vector<int> FieldsOfTickedColumns(const QList<bool>& ticks);
 // positions sheetColumns, in that order (a position may appear once).
 std::vector<int> FieldsOfSheetColumns(const std::vector<int>& sheetColumns, int headerFields);
 
+// The decimal-mark and date evidence of each field, over the rows noted.
+struct RowEvidence {
+    explicit RowEvidence(size_t fields) : votes(fields), dates(fields) {}
+    // A row's values, one per field, and whether each was quoted (see CsvDataRows).
+    void note(const std::vector<std::string_view>& values,
+              const std::vector<std::uint8_t>& quoted) {
+        for (size_t field = 0; field < votes.size(); ++field) {
+            votes.note(field, values[field], quoted[field] != 0);
+            dates.note(field, values[field]);
+        }
+    }
+    DecimalMarkVotes votes;
+    DateVotes dates;
+};
+
 // One pass over the data rows before they are converted: how many there are, the
-// decimal-mark and date evidence of each field, and the long lines.
+// decimal-mark and date evidence of each field, and the long lines. With rowLimit,
+// the pass stops after that many rows: wholeFile tells whether it read them all.
 struct DataRowsScan {
     qint64 rows = 0;
-    DecimalMarkVotes votes{0};
-    DateVotes dates{0};
+    bool wholeFile = true;
+    RowEvidence evidence{0};
     DataWarnings warnings; // the long lines
 };
 DataRowsScan ScanDataRows(const QString& path, char32_t separator,
                           const std::vector<int>& fieldOfColumn, int fieldCount,
-                          const std::function<void()>& checkCancel = {});
+                          const std::function<void()>& checkCancel = {},
+                          qint64 rowLimit = std::numeric_limits<qint64>::max());
 
 // The decimal-mark votes of the file's other columns, the header positions that fill
 // no field (fieldOfColumn[i] < 0, or past its end), in header order, from a pass of

@@ -1,5 +1,7 @@
 #include "engine/RowSources.h"
 
+#include <utility>
+
 namespace tabulix {
 
 namespace {
@@ -15,12 +17,28 @@ QStringList CaptionsOf(const QStringList& header, const std::vector<int>& column
 
 CsvFileRowSource::CsvFileRowSource(const QString& path, char32_t separator,
                                    const QStringList& header, const std::vector<int>& sheetColumns,
-                                   std::vector<DecimalMark> marks, qint64 rowCount,
+                                   std::vector<DecimalMark> marks, std::optional<qint64> rowCount,
                                    DateColumns dates)
     : fCaptions(CaptionsOf(header, sheetColumns)),
       fRows(path, separator, FieldsOfSheetColumns(sheetColumns, int(header.size())),
             int(sheetColumns.size())),
       fMarks(std::move(marks)), fRowCount(rowCount), fDates(std::move(dates)) {}
+
+void CsvFileRowSource::gatherEvidence(RowEvidence& evidence, std::function<void()> afterLastRow) {
+    fEvidence = &evidence;
+    fAfterLastRow = std::move(afterLastRow);
+}
+
+bool CsvFileRowSource::nextRow(std::vector<std::string_view>& cells) {
+    if (fRows.next(cells)) {
+        if (fEvidence)
+            fEvidence->note(cells, fRows.quoted());
+        return true;
+    }
+    if (fAfterLastRow)
+        std::exchange(fAfterLastRow, {})();
+    return false;
+}
 
 DataTableRowSource::DataTableRowSource(const DataTable& table, std::vector<qint64> rowOrder,
                                        std::vector<int> columns)

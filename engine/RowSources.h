@@ -5,23 +5,31 @@
 #include "engine/WorkbookSource.h"
 
 #include <QList>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tabulix {
 
 // Rows streamed from the CSV file, for the converter: nothing is held but a record.
-// What a first pass over the file found (ScanDataRows) is handed in: the row count,
-// so that a file too long for a sheet is refused before anything is written, and
-// each column's decimal mark and date shape.
+// What a pass over the file found (ScanDataRows) is handed in: each column's decimal
+// mark and date shape and, when it read the whole file, the row count, so that a file
+// too long for a sheet is refused before anything is written.
 class CsvFileRowSource final : public WorkbookRowSource {
 public:
     // sheetColumns: the header positions that become the sheet's columns, in order.
     CsvFileRowSource(const QString& path, char32_t separator, const QStringList& header,
                      const std::vector<int>& sheetColumns, std::vector<DecimalMark> marks,
-                     qint64 rowCount, DateColumns dates = {});
+                     std::optional<qint64> rowCount, DateColumns dates = {});
+    // Notes every row's evidence in evidence, and calls afterLastRow once the rows
+    // have run out, before the workbook is closed: it may throw to abandon it.
+    void gatherEvidence(RowEvidence& evidence, std::function<void()> afterLastRow);
+    // The long lines read so far.
+    void addWarnings(DataWarnings& warnings) const { fRows.addWarnings(warnings); }
+
     QStringList captions() const override { return fCaptions; }
-    bool nextRow(std::vector<std::string_view>& cells) override { return fRows.next(cells); }
+    bool nextRow(std::vector<std::string_view>& cells) override;
     double progress() const override { return fRows.progress(); }
     std::optional<qint64> rowCount() const override { return fRowCount; }
     std::vector<DecimalMark> decimalMarks() const override { return fMarks; }
@@ -31,8 +39,10 @@ private:
     QStringList fCaptions;
     CsvDataRows fRows;
     std::vector<DecimalMark> fMarks;
-    qint64 fRowCount;
+    std::optional<qint64> fRowCount;
     DateColumns fDates;
+    RowEvidence* fEvidence = nullptr;
+    std::function<void()> fAfterLastRow;
 };
 
 // Rows of the loaded table in the grid's display order and with its visible

@@ -78,6 +78,47 @@ TEST_F(ConversionTest, ConfigIniDecidesFileColumnsAndSums) {
     EXPECT_EQ(ReadTestFile(fConfig), configBefore); // only read
 }
 
+// A long file is written as its first rows read its columns; values late in the file
+// that read a column otherwise still decide it, as in a file read whole: each column
+// here is overturned by its last row whatever the locale's mark and date order.
+TEST_F(ConversionTest, LateValuesDecideHowLongFilesAreRead) {
+    constexpr int kRows = 70000;
+    constexpr int kLongLine = 66000; // past the first rows
+    QByteArray csv = "punto;coma;dia;mes;texto\n";
+    for (int row = 1; row < kRows; ++row)
+        csv += row == kLongLine ? "1.000;1.000;01/02/2020;01/02/2020;01/02/2020;sobra\n"
+                                : "1.000;1.000;01/02/2020;01/02/2020;01/02/2020\n";
+    csv += "2.5;2,5;25/12/2020;12/25/2020;sin fecha\n";
+    ConversionJob job;
+    job.csvPath = WriteTestFile(fFolder.path(), QStringLiteral("largo.csv"), csv);
+    job.separatorText = QStringLiteral(";");
+    job.allColumns = true;
+    const ConversionOutcome outcome = convert(job);
+    EXPECT_EQ(outcome.dataRows, kRows);
+    EXPECT_EQ(outcome.warnings.longLines, 1);
+    EXPECT_EQ(outcome.warnings.firstLongLine, kLongLine + 1);
+
+    const test::XlsxContent sheet = ReadXlsx(outcome.outputPath);
+    const struct {
+        const char* cell;
+        const char* type;
+        const char* value;
+    } expected[] = {
+        {"A2", "n", "1"},
+        {"B2", "n", "1000"},
+        {"C2", "n", "43862"}, // 1 Feb 2020
+        {"D2", "n", "43832"}, // 2 Jan 2020
+        {"E2", "inlineStr", "01/02/2020"},
+    };
+    for (const auto& want : expected) {
+        SCOPED_TRACE(want.cell);
+        const test::XlsxCell* cell = sheet.cell(QString::fromLatin1(want.cell));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->type, QString::fromLatin1(want.type));
+        EXPECT_EQ(cell->value, QString::fromLatin1(want.value));
+    }
+}
+
 TEST_F(ConversionTest, OptionsOverrideConfigIni) {
     const QString other =
         WriteTestFile(fFolder.path(), QStringLiteral("otro.txt"), "a;Código\n1;007\n");
