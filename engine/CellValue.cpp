@@ -195,6 +195,9 @@ CellValue ClassifyCellValue(std::string_view utf8, DecimalMark mark) {
         return {CellKind::ckText, std::numeric_limits<double>::quiet_NaN()};
     if (KeptAsText(parts))
         return {CellKind::ckText, DecimalValue(parts, true)};
+    if (const std::optional<double> quotient = QuotientValue(parts))
+        return {CellKind::ckNumber, (parts.negative ? -*quotient : *quotient) + 0.0,
+                std::int8_t(parts.fraction.size())};
     return {CellKind::ckNumber, DecimalValue(parts, false)};
 }
 

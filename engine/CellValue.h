@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <string_view>
 
 namespace tabulix {
@@ -20,6 +21,9 @@ struct CellValue {
     // is a decimal number kept as text (007 gives 7, a 20-digit id its first 15
     // digits followed by zeros); NaN for any other text, which makes a sum #VALUE!.
     double number = 0;
+    // ckNumber: how many decimals its text had, when its value is that text's digits
+    // divided by a power of ten; its shortest text has at most as many. -1 otherwise.
+    std::int8_t decimals = -1;
 };
 
 // Rules, on the value without surrounding blanks (spaces, tabs): an optional sign

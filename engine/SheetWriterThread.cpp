@@ -12,20 +12,23 @@ constexpr int kBatchesInFlight = 4;
 
 } // namespace
 
-void CellBatch::addNumber(int row, int column, double value, xlsx::XlsxFormat format) {
-    fCells.push_back({Kind::Number, row, column, value, format, 0, 0, 0, 0});
+void CellBatch::addNumber(int row, int column, double value, xlsx::XlsxFormat format,
+                          int decimals) {
+    fCells.push_back({Kind::Number, std::int8_t(decimals), row, column, value, format, 0, 0, 0, 0});
 }
 
 bool CellBatch::addText(int row, int column, std::string_view utf8) {
     const auto offset = std::uint32_t(fTexts.size());
     const bool cut = xlsx::XlsxSheet::AppendStoredText(utf8, fTexts, row, column);
     const auto length = std::uint32_t(fTexts.size() - offset);
-    fCells.push_back({Kind::Text, row, column, 0, {}, offset, length, 0, 0});
+    fCells.push_back({Kind::Text, -1, row, column, 0, {}, offset, length, 0, 0});
     return cut;
 }
 
-void CellBatch::addFormula(int row, int column, std::string_view formula, double result) {
+void CellBatch::addFormula(int row, int column, std::string_view formula, double result,
+                           int decimals) {
     fCells.push_back({Kind::NumberFormula,
+                      std::int8_t(decimals),
                       row,
                       column,
                       result,
@@ -40,6 +43,7 @@ void CellBatch::addFormula(int row, int column, std::string_view formula, std::s
     const std::uint32_t formulaText = store(formula);
     const std::uint32_t resultText = store(result);
     fCells.push_back({Kind::TextFormula,
+                      -1,
                       row,
                       column,
                       0,
@@ -69,14 +73,14 @@ void CellBatch::writeTo(xlsx::XlsxSheet& sheet) const {
     for (const Cell& cell : fCells) {
         switch (cell.kind) {
         case Kind::Number:
-            sheet.writeNumber(cell.row, cell.column, cell.number, cell.format);
+            sheet.writeNumber(cell.row, cell.column, cell.number, cell.format, cell.decimals);
             break;
         case Kind::Text:
             sheet.writeStoredText(cell.row, cell.column, textAt(cell.text, cell.textLength));
             break;
         case Kind::NumberFormula:
             sheet.writeFormula(cell.row, cell.column, textAt(cell.text, cell.textLength),
-                               cell.number);
+                               cell.number, cell.decimals);
             break;
         case Kind::TextFormula:
             sheet.writeFormula(cell.row, cell.column, textAt(cell.text, cell.textLength),

@@ -14,10 +14,13 @@ namespace tabulix {
 // stores, waiting to be written into the sheet.
 class CellBatch {
 public:
-    void addNumber(int row, int column, double value, xlsx::XlsxFormat format = {});
+    // decimals: as NumberText takes it, how many the value's text likely has at most.
+    void addNumber(int row, int column, double value, xlsx::XlsxFormat format = {},
+                   int decimals = -1);
     // Appends utf8 as the sheet stores it; true when it had to be cut to Excel's limit.
     bool addText(int row, int column, std::string_view utf8);
-    void addFormula(int row, int column, std::string_view formula, double result);
+    void addFormula(int row, int column, std::string_view formula, double result,
+                    int decimals = -1);
     void addFormula(int row, int column, std::string_view formula, std::string_view result);
 
     // Full enough to be worth handing over.
@@ -30,6 +33,7 @@ private:
     enum class Kind : std::uint8_t { Number, Text, NumberFormula, TextFormula };
     struct Cell {
         Kind kind;
+        std::int8_t decimals; // Number, NumberFormula
         int row;
         int column;
         double number;           // Number, NumberFormula

@@ -153,7 +153,7 @@ public:
                 continue;
             typed = ClassifyCellValue(value, fMarks[size_t(column)]);
             if (typed.kind == CellKind::ckNumber) {
-                batch.addNumber(row, column, typed.number);
+                batch.addNumber(row, column, typed.number, {}, typed.decimals);
             } else if (typed.kind == CellKind::ckText) {
                 if (batch.addText(row, column, value))
                     ++fCutCells;
@@ -199,8 +199,10 @@ private:
         const std::optional<double> serial = DateSerial(value, *date);
         if (!serial)
             return false;
-        fValues[size_t(column)] = {CellKind::ckNumber, *serial};
-        batch.addNumber(row, column, *serial, fDateFormats[size_t(column)]);
+        // A date alone is a whole number of days; a time adds a fraction.
+        const std::int8_t decimals = date->hasTime ? -1 : 0;
+        fValues[size_t(column)] = {CellKind::ckNumber, *serial, decimals};
+        batch.addNumber(row, column, *serial, fDateFormats[size_t(column)], decimals);
         // Shown in the format's own width whatever the value's text.
         fWidths.noteText(column, DateNumberFormat(*date));
         return true;
@@ -228,7 +230,7 @@ private:
                 batch.addFormula(row, column, formula, error);
                 fWidths.noteText(column, error);
             } else {
-                batch.addFormula(row, column, formula, result);
+                batch.addFormula(row, column, formula, result, sumDecimals(fSums[i].terms));
             }
         }
     }
@@ -244,6 +246,21 @@ private:
                 total += value.number;
         }
         return total + 0.0;
+    }
+
+    // The most decimals a sum's terms have, which its exact total has at most; -1 when
+    // a term's are not known.
+    int sumDecimals(const std::vector<int>& terms) const {
+        int decimals = 0;
+        for (int term : terms) {
+            const CellValue& value = fValues[size_t(term)];
+            if (value.kind == CellKind::ckEmpty)
+                continue;
+            if (value.decimals < 0)
+                return -1;
+            decimals = std::max(decimals, int(value.decimals));
+        }
+        return decimals;
     }
 
     xlsx::XlsxWorkbook& fWorkbook;

@@ -13,9 +13,9 @@
 namespace tabulix::xlsx {
 namespace {
 
-std::string Ours(double value) {
+std::string Ours(double value, int decimals = -1) {
     char text[kNumberTextRoom];
-    return {text, NumberText(text, text + sizeof text, value)};
+    return {text, NumberText(text, text + sizeof text, value, decimals)};
 }
 
 std::string Library(double value) {
@@ -52,6 +52,15 @@ TEST(NumberTextTest, WritesWhatTheLibraryWritesAtTheEdges) {
                             std::numeric_limits<double>::lowest()};
     for (const double value : cases)
         EXPECT_EQ(Ours(value), Library(value)) << Library(value);
+    // Told decimals, right, too few, too many or out of range, change nothing.
+    const struct {
+        double value;
+        int decimals;
+    } told[] = {{535.45, 2},    {535.45, 1},   {535.45, 5},   {1200, 0},   {1200, 3},
+                {0.1 + 0.2, 1}, {0.00012, 5},  {1.5e-5, 6},   {15e6, 0},   {-2.5, 1},
+                {44197, 0},     {123.456, 22}, {123.456, 23}, {1e-300, 2}, {0.0, 0}};
+    for (const auto& c : told)
+        EXPECT_EQ(Ours(c.value, c.decimals), Library(c.value)) << c.value << " " << c.decimals;
 }
 
 // Decimals of every length and size, as files hold them, and doubles of every bit pattern.
@@ -59,6 +68,7 @@ TEST(NumberTextTest, WritesWhatTheLibraryWritesForAnyValue) {
     QRandomGenerator random(29);
     for (int i = 0; i < 300000; ++i) {
         double value = 0;
+        int decimals = -1; // those of the text the value was read from
         if (i % 3 == 0) {
             value = std::bit_cast<double>(random.generate64());
             if (!std::isfinite(value))
@@ -68,11 +78,15 @@ TEST(NumberTextTest, WritesWhatTheLibraryWritesForAnyValue) {
             std::uint64_t whole = 0;
             for (int k = 0; k < digits; ++k)
                 whole = whole * 10 + random.bounded(10);
-            value = double(whole) / std::pow(10.0, int(random.bounded(24)) - 4);
+            decimals = int(random.bounded(24)) - 4;
+            value = double(whole) / std::pow(10.0, decimals);
             if (random.bounded(2))
                 value = -value;
         }
         ASSERT_EQ(Ours(value), Library(value)) << Library(value);
+        ASSERT_EQ(Ours(value, decimals), Library(value)) << Library(value) << " " << decimals;
+        const int guess = int(random.bounded(25)) - 1;
+        ASSERT_EQ(Ours(value, guess), Library(value)) << Library(value) << " " << guess;
     }
 }
 

@@ -13,49 +13,79 @@ namespace {
 // Up to 15 significant digits every decimal has a double of its own, so the one such
 // decimal that reads back as the value is its shortest text.
 constexpr double kFifteenDigits = 1e15;
+constexpr int kPowersOfTen = int(std::size(kExactPowersOfTen));
+
+// Whether whole / 10^decimals reads back as magnitude, scaled the nearest whole number
+// to magnitude * 10^decimals, below 10^15. whole and 10^decimals are exact doubles and
+// the division rounds once, so the check is exact.
+bool ReadsBackAs(double magnitude, int decimals, double& scaled) {
+    scaled = std::nearbyint(magnitude * kExactPowersOfTen[decimals]);
+    return scaled < kFifteenDigits && scaled / kExactPowersOfTen[decimals] == magnitude;
+}
 
 // The decimal whole / 10^decimals that reads back as magnitude, with whole below 10^15 and
-// the fewest decimals; false when there is none. whole and 10^decimals are exact doubles
-// and the division rounds once, so the check is exact.
+// the fewest decimals; false when there is none.
 bool ShortDecimal(double magnitude, std::uint64_t& whole, int& decimals) {
     // From 1e-5 up, the scaled value reaches 10^15 by 20 decimals at the latest.
-    for (decimals = 0; decimals < int(std::size(kExactPowersOfTen)); ++decimals) {
-        const double scaled = std::nearbyint(magnitude * kExactPowersOfTen[decimals]);
-        if (scaled >= kFifteenDigits)
-            return false;
-        if (scaled / kExactPowersOfTen[decimals] == magnitude) {
+    for (decimals = 0; decimals < kPowersOfTen; ++decimals) {
+        double scaled = 0;
+        if (ReadsBackAs(magnitude, decimals, scaled)) {
             whole = std::uint64_t(scaled);
             // With the fewest decimals the last digit is never a zero; should rounding
             // ever say otherwise, the library decides.
             return decimals == 0 || whole % 10 != 0;
         }
+        if (scaled >= kFifteenDigits)
+            return false;
     }
     return false;
 }
 
-char* PutFixed(char* out, const char* digits, int count, int decimals) {
-    if (decimals == 0) {
-        std::memcpy(out, digits, size_t(count));
-        return out + count;
+// The same with the decimals told: one check instead of a search. Trailing zeros are
+// dropped, as the same decimal with fewer of them reads back alike.
+bool ToldDecimal(double magnitude, int told, std::uint64_t& whole, int& decimals) {
+    double scaled = 0;
+    if (!ReadsBackAs(magnitude, told, scaled))
+        return false;
+    whole = std::uint64_t(scaled);
+    decimals = told;
+    while (decimals > 0 && whole % 10 == 0) {
+        whole /= 10;
+        --decimals;
     }
-    if (count > decimals) {
-        const int integer = count - decimals;
-        std::memcpy(out, digits, size_t(integer));
-        out[integer] = '.';
-        std::memcpy(out + integer + 1, digits + integer, size_t(decimals));
-        return out + count + 1;
+    return true;
+}
+
+int DigitCount(std::uint64_t whole) {
+    int count = 1;
+    while (count < 16 && whole >= std::uint64_t(kExactPowersOfTen[count]))
+        ++count;
+    return count;
+}
+
+// whole / 10^decimals in fixed form, its digits written from the right: no buffer to
+// copy from, as this runs for most numbers of a sheet.
+char* PutFixed(char* out, std::uint64_t whole, int count, int decimals) {
+    char* const end = out + (decimals == 0 ? count : count > decimals ? count + 1 : decimals + 2);
+    char* at = end;
+    for (int i = 0; i < decimals; ++i) {
+        *--at = char('0' + whole % 10);
+        whole /= 10;
     }
-    *out++ = '0';
-    *out++ = '.';
-    std::memset(out, '0', size_t(decimals - count));
-    out += decimals - count;
-    std::memcpy(out, digits, size_t(count));
-    return out + count;
+    if (decimals > 0)
+        *--at = '.';
+    do { // the integer part, "0" when there is none
+        *--at = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    return end;
 }
 
 // d[.ddd]e±XX, as printf's %e writes it: the exponent has two digits at least, and the
 // magnitudes handled here never need a third.
-char* PutExponent(char* out, const char* digits, int significant, int exponent) {
+char* PutExponent(char* out, std::uint64_t whole, int significant, int exponent) {
+    char digits[24] = {};
+    std::to_chars(digits, digits + sizeof digits, whole);
     *out++ = digits[0];
     if (significant > 1) {
         *out++ = '.';
@@ -72,29 +102,32 @@ char* PutExponent(char* out, const char* digits, int significant, int exponent) 
 
 } // namespace
 
-char* NumberText(char* first, char* last, double value) {
+char* NumberText(char* first, char* last, double value, int decimals) {
     const double magnitude = std::fabs(value);
     std::uint64_t whole = 0;
-    int decimals = 0;
+    int shortest = 0;
     // Below 1e-5 the exponent form needs care this path does not take.
-    if (!(magnitude >= 1e-5 && magnitude < kFifteenDigits) ||
-        !ShortDecimal(magnitude, whole, decimals))
+    const bool found = magnitude >= 1e-5 && magnitude < kFifteenDigits &&
+                       (decimals >= 0 && decimals < kPowersOfTen
+                            ? ToldDecimal(magnitude, decimals, whole, shortest)
+                            : ShortDecimal(magnitude, whole, shortest));
+    if (!found)
         return std::to_chars(first, last, value).ptr;
 
-    char digits[24];
-    const int count = int(std::to_chars(digits, digits + sizeof digits, whole).ptr - digits);
+    const int count = DigitCount(whole);
     int significant = count;
-    while (significant > 1 && digits[significant - 1] == '0')
-        --significant;
-    const int exponent = count - 1 - decimals;
-    const int fixedSize = decimals == 0 ? count : count > decimals ? count + 1 : decimals + 2;
+    if (shortest == 0)
+        for (std::uint64_t rest = whole; significant > 1 && rest % 10 == 0; rest /= 10)
+            --significant;
+    const int exponent = count - 1 - shortest;
+    const int fixedSize = shortest == 0 ? count : count > shortest ? count + 1 : shortest + 2;
     const int exponentSize = significant + (significant > 1 ? 1 : 0) + 4;
 
     char* out = first;
     if (value < 0)
         *out++ = '-';
-    return fixedSize <= exponentSize ? PutFixed(out, digits, count, decimals)
-                                     : PutExponent(out, digits, significant, exponent);
+    return fixedSize <= exponentSize ? PutFixed(out, whole, count, shortest)
+                                     : PutExponent(out, whole, significant, exponent);
 }
 
 } // namespace tabulix::xlsx

@@ -15,8 +15,11 @@ constexpr int kNumberTextRoom = 32;
 // Writes value at first as std::to_chars(first, last, value) does: the shortest text that
 // reads back as value, fixed or with an exponent, whichever is shorter (fixed on a tie).
 // Returns the end. A sheet writes millions of numbers, most of them with few digits: those
-// are found with a division or a few, the rest go to the library.
+// are found with a division or a few, the rest go to the library. decimals, when not
+// negative, tells how many decimals the value's text likely has at most (a value read
+// from a text with that many, or a sum of such values): only that many are tried before
+// the library is asked. Any value gives the same text; a right one gives it sooner.
 // last - first must be at least kNumberTextRoom.
-char* NumberText(char* first, char* last, double value);
+char* NumberText(char* first, char* last, double value, int decimals = -1);
 
 } // namespace tabulix::xlsx

@@ -255,7 +255,9 @@ public:
         fEnd += text.size();
     }
     void put(char c) { *fEnd++ = c; }
-    void putNumber(double value) { fEnd = NumberText(fEnd, fEnd + kNumberTextRoom, value); }
+    void putNumber(double value, int decimals) {
+        fEnd = NumberText(fEnd, fEnd + kNumberTextRoom, value, decimals);
+    }
     void putInteger(long long value) {
         fEnd = std::to_chars(fEnd, fEnd + kNumberTextRoom, value).ptr;
     }
@@ -360,23 +362,23 @@ void XlsxSheet::writeStoredText(int row, int column, std::string_view stored, Xl
     endCell("</t></is></c>");
 }
 
-void XlsxSheet::writeNumber(int row, int column, double value, XlsxFormat format) {
+void XlsxSheet::writeNumber(int row, int column, double value, XlsxFormat format, int decimals) {
     if (!std::isfinite(value))
         FailCell(row, column, QStringLiteral("el valor no es un número finito"));
     CellMarkup cell;
     startCell(cell, row, column, format, {});
     cell.put("><v>");
     if (format.fIndex == 0)
-        putPlainNumber(cell, column, value);
+        putPlainNumber(cell, column, value, decimals);
     else
-        cell.putNumber(value);
+        cell.putNumber(value, decimals);
     cell.put("</v></c>");
     endCell(cell.view());
 }
 
-void XlsxSheet::putPlainNumber(CellMarkup& cell, int column, double value) {
+void XlsxSheet::putPlainNumber(CellMarkup& cell, int column, double value, int decimals) {
     const size_t start = cell.view().size();
-    cell.putNumber(value);
+    cell.putNumber(value, decimals);
     int& widest = fNumberChars[size_t(column)];
     widest = std::max(widest, int(cell.view().size() - start));
 }
@@ -392,14 +394,15 @@ void XlsxSheet::startFormula(CellMarkup& cell, int row, int column, std::string_
     AppendXmlEscaped(formula, xml);
 }
 
-void XlsxSheet::writeFormula(int row, int column, std::string_view formula, double result) {
+void XlsxSheet::writeFormula(int row, int column, std::string_view formula, double result,
+                             int decimals) {
     if (!std::isfinite(result))
         FailCell(row, column, QStringLiteral("el valor no es un número finito"));
     CellMarkup cell;
     startFormula(cell, row, column, formula, {});
     CellMarkup end;
     end.put("</f><v>");
-    putPlainNumber(end, column, result);
+    putPlainNumber(end, column, result, decimals);
     end.put("</v></c>");
     endCell(end.view());
 }

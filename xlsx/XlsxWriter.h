@@ -46,10 +46,12 @@ public:
     // and writes them on another: writes a text that AppendStoredText gave.
     void writeStoredText(int row, int column, std::string_view stored, XlsxFormat format = {});
     // Written in the shortest form that reads back exactly, whatever the locale.
-    void writeNumber(int row, int column, double value, XlsxFormat format = {});
+    // decimals: as NumberText takes it, how many the value's text likely has at most.
+    void writeNumber(int row, int column, double value, XlsxFormat format = {}, int decimals = -1);
     // A formula (with or without its leading "=") and the result it stores, shown
     // by viewers that do not recalculate.
-    void writeFormula(int row, int column, std::string_view formula, double result);
+    void writeFormula(int row, int column, std::string_view formula, double result,
+                      int decimals = -1);
     void writeFormula(int row, int column, std::string_view formula, std::string_view result);
     // Width in Excel's character units; may be called after the last row.
     void setColumnWidth(int column, double width);
@@ -77,7 +79,7 @@ private:
     // Appends the rest of the cell's markup.
     void endCell(std::string_view end);
     // Puts a plain number's text into cell and counts its characters for its column.
-    void putPlainNumber(CellMarkup& cell, int column, double value);
+    void putPlainNumber(CellMarkup& cell, int column, double value, int decimals);
     void startRow(int row);
     void startFormula(CellMarkup& cell, int row, int column, std::string_view formula,
                       std::string_view type);
