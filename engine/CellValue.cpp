@@ -75,11 +75,12 @@ bool SplitDecimal(std::string_view text, DecimalMark mark, DecimalText& parts) {
 // digits make a whole number below 2^53, and powers of ten up to 10^22 are exact doubles,
 // so the quotient is the nearest double to the text, as from_chars gives it (Clinger's
 // fast path), without building a buffer to parse. Most values of a file qualify.
-std::optional<double> QuotientValue(const DecimalText& parts) {
+// whole: the digits as a whole number.
+std::optional<double> QuotientValue(const DecimalText& parts, std::uint64_t& whole) {
     using xlsx::kExactPowersOfTen;
     if (parts.fraction.size() >= std::size(kExactPowersOfTen))
         return std::nullopt;
-    std::uint64_t whole = 0;
+    whole = 0;
     int significant = 0;
     const auto take = [&](char digit) {
         whole = whole * 10 + std::uint64_t(digit - '0');
@@ -92,6 +93,8 @@ std::optional<double> QuotientValue(const DecimalText& parts) {
         take(digit);
     if (significant > kExcelDigits)
         return std::nullopt;
+    if (parts.fraction.empty())
+        return double(whole);
     return double(whole) / kExactPowersOfTen[parts.fraction.size()];
 }
 
@@ -99,7 +102,8 @@ std::optional<double> QuotientValue(const DecimalText& parts) {
 // no part. excelDigits: as Excel reads a text, significant digits past the 15th
 // becoming zeros; otherwise the nearest double to all the digits.
 double DecimalValue(const DecimalText& parts, bool excelDigits) {
-    if (const std::optional<double> quotient = QuotientValue(parts))
+    std::uint64_t whole = 0;
+    if (const std::optional<double> quotient = QuotientValue(parts, whole))
         // + 0.0 turns -0 into 0, as Excel has no negative zero.
         return (parts.negative ? -*quotient : *quotient) + 0.0;
     // Plain numbers fit the local buffer; only long digit runs need more.
@@ -195,9 +199,10 @@ CellValue ClassifyCellValue(std::string_view utf8, DecimalMark mark) {
         return {CellKind::ckText, std::numeric_limits<double>::quiet_NaN()};
     if (KeptAsText(parts))
         return {CellKind::ckText, DecimalValue(parts, true)};
-    if (const std::optional<double> quotient = QuotientValue(parts))
+    std::uint64_t whole = 0;
+    if (const std::optional<double> quotient = QuotientValue(parts, whole))
         return {CellKind::ckNumber, (parts.negative ? -*quotient : *quotient) + 0.0,
-                std::int8_t(parts.fraction.size())};
+                std::int8_t(parts.fraction.size()), whole};
     return {CellKind::ckNumber, DecimalValue(parts, false)};
 }
 

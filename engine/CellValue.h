@@ -22,8 +22,10 @@ struct CellValue {
     // digits followed by zeros); NaN for any other text, which makes a sum #VALUE!.
     double number = 0;
     // ckNumber: how many decimals its text had, when its value is that text's digits
-    // divided by a power of ten; its shortest text has at most as many. -1 otherwise.
+    // divided by a power of ten, and those digits as a whole number: the value's text is
+    // known without working it out from the double. -1 otherwise.
     std::int8_t decimals = -1;
+    std::uint64_t digits = 0;
 };
 
 // Rules, on the value without surrounding blanks (spaces, tabs): an optional sign

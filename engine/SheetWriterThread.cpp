@@ -14,14 +14,21 @@ constexpr int kBatchesInFlight = 4;
 
 void CellBatch::addNumber(int row, int column, double value, xlsx::XlsxFormat format,
                           int decimals) {
-    fCells.push_back({Kind::Number, std::int8_t(decimals), row, column, value, format, 0, 0, 0, 0});
+    fCells.push_back(
+        {Kind::Number, std::int8_t(decimals), false, row, column, value, 0, format, 0, 0, 0, 0});
+}
+
+void CellBatch::addNumber(int row, int column, const xlsx::DecimalNumber& number,
+                          xlsx::XlsxFormat format) {
+    fCells.push_back({Kind::Decimal, std::int8_t(number.decimals), number.negative, row, column, 0,
+                      number.digits, format, 0, 0, 0, 0});
 }
 
 bool CellBatch::addText(int row, int column, std::string_view utf8) {
     const auto offset = std::uint32_t(fTexts.size());
     const bool cut = xlsx::XlsxSheet::AppendStoredText(utf8, fTexts, row, column);
     const auto length = std::uint32_t(fTexts.size() - offset);
-    fCells.push_back({Kind::Text, -1, row, column, 0, {}, offset, length, 0, 0});
+    fCells.push_back({Kind::Text, -1, false, row, column, 0, 0, {}, offset, length, 0, 0});
     return cut;
 }
 
@@ -29,9 +36,11 @@ void CellBatch::addFormula(int row, int column, std::string_view formula, double
                            int decimals) {
     fCells.push_back({Kind::NumberFormula,
                       std::int8_t(decimals),
+                      false,
                       row,
                       column,
                       result,
+                      0,
                       {},
                       store(formula),
                       std::uint32_t(formula.size()),
@@ -44,8 +53,10 @@ void CellBatch::addFormula(int row, int column, std::string_view formula, std::s
     const std::uint32_t resultText = store(result);
     fCells.push_back({Kind::TextFormula,
                       -1,
+                      false,
                       row,
                       column,
+                      0,
                       0,
                       {},
                       formulaText,
@@ -74,6 +85,11 @@ void CellBatch::writeTo(xlsx::XlsxSheet& sheet) const {
         switch (cell.kind) {
         case Kind::Number:
             sheet.writeNumber(cell.row, cell.column, cell.number, cell.format, cell.decimals);
+            break;
+        case Kind::Decimal:
+            sheet.writeNumber(cell.row, cell.column,
+                              xlsx::DecimalNumber{cell.digits, cell.decimals, cell.negative},
+                              cell.format);
             break;
         case Kind::Text:
             sheet.writeStoredText(cell.row, cell.column, textAt(cell.text, cell.textLength));

@@ -17,6 +17,9 @@ public:
     // decimals: as NumberText takes it, how many the value's text likely has at most.
     void addNumber(int row, int column, double value, xlsx::XlsxFormat format = {},
                    int decimals = -1);
+    // A number known by the decimal text it was read from.
+    void addNumber(int row, int column, const xlsx::DecimalNumber& number,
+                   xlsx::XlsxFormat format = {});
     // Appends utf8 as the sheet stores it; true when it had to be cut to Excel's limit.
     bool addText(int row, int column, std::string_view utf8);
     void addFormula(int row, int column, std::string_view formula, double result,
@@ -30,14 +33,16 @@ public:
     void writeTo(xlsx::XlsxSheet& sheet) const;
 
 private:
-    enum class Kind : std::uint8_t { Number, Text, NumberFormula, TextFormula };
+    enum class Kind : std::uint8_t { Number, Decimal, Text, NumberFormula, TextFormula };
     struct Cell {
         Kind kind;
-        std::int8_t decimals; // Number, NumberFormula
+        std::int8_t decimals; // Number, NumberFormula: a hint; Decimal: the number's
+        bool negative;        // Decimal
         int row;
         int column;
         double number;           // Number, NumberFormula
-        xlsx::XlsxFormat format; // Number
+        std::uint64_t digits;    // Decimal
+        xlsx::XlsxFormat format; // Number, Decimal
         // Pieces of fTexts: Text its stored value; formulas the formula and, for
         // TextFormula, the result.
         std::uint32_t text;

@@ -153,7 +153,12 @@ public:
                 continue;
             typed = ClassifyCellValue(value, fMarks[size_t(column)]);
             if (typed.kind == CellKind::ckNumber) {
-                batch.addNumber(row, column, typed.number, {}, typed.decimals);
+                if (typed.decimals >= 0)
+                    batch.addNumber(
+                        row, column,
+                        xlsx::DecimalNumber{typed.digits, typed.decimals, typed.number < 0});
+                else
+                    batch.addNumber(row, column, typed.number);
             } else if (typed.kind == CellKind::ckText) {
                 if (batch.addText(row, column, value))
                     ++fCutCells;
@@ -199,10 +204,16 @@ private:
         const std::optional<double> serial = DateSerial(value, *date);
         if (!serial)
             return false;
+        const xlsx::XlsxFormat format = fDateFormats[size_t(column)];
         // A date alone is a whole number of days; a time adds a fraction.
-        const std::int8_t decimals = date->hasTime ? -1 : 0;
-        fValues[size_t(column)] = {CellKind::ckNumber, *serial, decimals};
-        batch.addNumber(row, column, *serial, fDateFormats[size_t(column)], decimals);
+        if (date->hasTime) {
+            fValues[size_t(column)] = {CellKind::ckNumber, *serial};
+            batch.addNumber(row, column, *serial, format);
+        } else {
+            const auto days = std::uint64_t(*serial);
+            fValues[size_t(column)] = {CellKind::ckNumber, *serial, 0, days};
+            batch.addNumber(row, column, xlsx::DecimalNumber{days, 0, false}, format);
+        }
         // Shown in the format's own width whatever the value's text.
         fWidths.noteText(column, DateNumberFormat(*date));
         return true;

@@ -90,5 +90,36 @@ TEST(NumberTextTest, WritesWhatTheLibraryWritesForAnyValue) {
     }
 }
 
+// A number known by its decimal text is written as the double that text reads as: any
+// digits, trailing zeros, decimals up to 22, tiny values and both signs.
+TEST(NumberTextTest, ADecimalIsWrittenAsTheDoubleItReadsAs) {
+    QRandomGenerator random(31);
+    const auto check = [](const DecimalNumber& number) {
+        std::string text = std::to_string(number.digits);
+        if (number.decimals > 0) {
+            text.insert(0, size_t(std::max(0, number.decimals + 1 - int(text.size()))), '0');
+            text.insert(text.size() - size_t(number.decimals), ".");
+        }
+        double value = 0;
+        std::from_chars(text.data(), text.data() + text.size(), value);
+        value = (number.negative ? -value : value) + 0.0;
+        char ours[kNumberTextRoom];
+        const std::string got(ours, NumberText(ours, ours + sizeof ours, number));
+        ASSERT_EQ(got, Library(value)) << text;
+    };
+    for (const DecimalNumber number :
+         {DecimalNumber{0, 0, true}, DecimalNumber{0, 3, false}, DecimalNumber{1500, 2, false},
+          DecimalNumber{15000000, 0}, DecimalNumber{1, 5, true}, DecimalNumber{1, 6, false},
+          DecimalNumber{999999999999999, 22, false}, DecimalNumber{44197, 0, false}})
+        check(number);
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = 1 + int(random.bounded(15));
+        std::uint64_t whole = 0;
+        for (int k = 0; k < digits; ++k)
+            whole = whole * 10 + random.bounded(10);
+        check({whole, int(random.bounded(23)), random.bounded(2) == 1});
+    }
+}
+
 } // namespace
 } // namespace tabulix::xlsx

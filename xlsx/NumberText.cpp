@@ -56,10 +56,18 @@ bool ToldDecimal(double magnitude, int told, std::uint64_t& whole, int& decimals
     return true;
 }
 
+// Of a whole number below 10^15.
 int DigitCount(std::uint64_t whole) {
+    static constexpr std::uint64_t kPowers[] = {
+        10ULL,           100ULL,           1000ULL,           10000ULL,          100000ULL,
+        1000000ULL,      10000000ULL,      100000000ULL,      1000000000ULL,     10000000000ULL,
+        100000000000ULL, 1000000000000ULL, 10000000000000ULL, 100000000000000ULL};
     int count = 1;
-    while (count < 16 && whole >= std::uint64_t(kExactPowersOfTen[count]))
+    for (const std::uint64_t power : kPowers) {
+        if (whole < power)
+            break;
         ++count;
+    }
     return count;
 }
 
@@ -100,6 +108,23 @@ char* PutExponent(char* out, std::uint64_t whole, int significant, int exponent)
     return out;
 }
 
+// The decimal whole / 10^shortest, from 1e-5 up and with the fewest decimals, as the
+// library writes it.
+char* PutShortest(char* out, bool negative, std::uint64_t whole, int count, int shortest) {
+    int significant = count;
+    if (shortest == 0)
+        for (std::uint64_t rest = whole; significant > 1 && rest % 10 == 0; rest /= 10)
+            --significant;
+    const int exponent = count - 1 - shortest;
+    const int fixedSize = shortest == 0 ? count : count > shortest ? count + 1 : shortest + 2;
+    const int exponentSize = significant + (significant > 1 ? 1 : 0) + 4;
+
+    if (negative)
+        *out++ = '-';
+    return fixedSize <= exponentSize ? PutFixed(out, whole, count, shortest)
+                                     : PutExponent(out, whole, significant, exponent);
+}
+
 } // namespace
 
 char* NumberText(char* first, char* last, double value, int decimals) {
@@ -113,21 +138,27 @@ char* NumberText(char* first, char* last, double value, int decimals) {
                             : ShortDecimal(magnitude, whole, shortest));
     if (!found)
         return std::to_chars(first, last, value).ptr;
+    return PutShortest(first, value < 0, whole, DigitCount(whole), shortest);
+}
 
+char* NumberText(char* first, char* last, const DecimalNumber& number) {
+    std::uint64_t whole = number.digits;
+    int shortest = number.decimals;
+    while (shortest > 0 && whole % 10 == 0) {
+        whole /= 10;
+        --shortest;
+    }
+    if (whole == 0) { // Excel has no negative zero
+        *first = '0';
+        return first + 1;
+    }
     const int count = DigitCount(whole);
-    int significant = count;
-    if (shortest == 0)
-        for (std::uint64_t rest = whole; significant > 1 && rest % 10 == 0; rest /= 10)
-            --significant;
-    const int exponent = count - 1 - shortest;
-    const int fixedSize = shortest == 0 ? count : count > shortest ? count + 1 : shortest + 2;
-    const int exponentSize = significant + (significant > 1 ? 1 : 0) + 4;
-
-    char* out = first;
-    if (value < 0)
-        *out++ = '-';
-    return fixedSize <= exponentSize ? PutFixed(out, whole, count, shortest)
-                                     : PutExponent(out, whole, significant, exponent);
+    // Below 1e-5 the library decides, from the double.
+    if (count - 1 - shortest < -5) {
+        const double magnitude = double(whole) / kExactPowersOfTen[shortest];
+        return NumberText(first, last, number.negative ? -magnitude : magnitude);
+    }
+    return PutShortest(first, number.negative, whole, count, shortest);
 }
 
 } // namespace tabulix::xlsx

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace tabulix::xlsx {
 
 // The powers of ten a double holds exactly, 10^0 to 10^22: a whole number below 2^53
@@ -21,5 +23,17 @@ constexpr int kNumberTextRoom = 32;
 // the library is asked. Any value gives the same text; a right one gives it sooner.
 // last - first must be at least kNumberTextRoom.
 char* NumberText(char* first, char* last, double value, int decimals = -1);
+
+// A number as the decimal text it was read from: digits / 10^decimals, with at most 15
+// significant digits (digits below 10^15) and 22 decimals.
+struct DecimalNumber {
+    std::uint64_t digits = 0;
+    int decimals = 0;
+    bool negative = false;
+};
+
+// Writes what NumberText writes for the double nearest to number, without looking for it:
+// the decimal itself, its trailing zeros dropped, is that double's shortest text.
+char* NumberText(char* first, char* last, const DecimalNumber& number);
 
 } // namespace tabulix::xlsx

@@ -255,8 +255,8 @@ public:
         fEnd += text.size();
     }
     void put(char c) { *fEnd++ = c; }
-    void putNumber(double value, int decimals) {
-        fEnd = NumberText(fEnd, fEnd + kNumberTextRoom, value, decimals);
+    template <typename... Number> void putNumber(const Number&... number) {
+        fEnd = NumberText(fEnd, fEnd + kNumberTextRoom, number...);
     }
     void putInteger(long long value) {
         fEnd = std::to_chars(fEnd, fEnd + kNumberTextRoom, value).ptr;
@@ -368,19 +368,29 @@ void XlsxSheet::writeNumber(int row, int column, double value, XlsxFormat format
     CellMarkup cell;
     startCell(cell, row, column, format, {});
     cell.put("><v>");
-    if (format.fIndex == 0)
-        putPlainNumber(cell, column, value, decimals);
-    else
-        cell.putNumber(value, decimals);
+    putNumber(cell, column, format, value, decimals);
     cell.put("</v></c>");
     endCell(cell.view());
 }
 
-void XlsxSheet::putPlainNumber(CellMarkup& cell, int column, double value, int decimals) {
+void XlsxSheet::writeNumber(int row, int column, const DecimalNumber& number, XlsxFormat format) {
+    CellMarkup cell;
+    startCell(cell, row, column, format, {});
+    cell.put("><v>");
+    putNumber(cell, column, format, number);
+    cell.put("</v></c>");
+    endCell(cell.view());
+}
+
+template <typename... Number>
+void XlsxSheet::putNumber(CellMarkup& cell, int column, XlsxFormat format,
+                          const Number&... number) {
     const size_t start = cell.view().size();
-    cell.putNumber(value, decimals);
-    int& widest = fNumberChars[size_t(column)];
-    widest = std::max(widest, int(cell.view().size() - start));
+    cell.putNumber(number...);
+    if (format.fIndex == 0) {
+        int& widest = fNumberChars[size_t(column)];
+        widest = std::max(widest, int(cell.view().size() - start));
+    }
 }
 
 void XlsxSheet::startFormula(CellMarkup& cell, int row, int column, std::string_view formula,
@@ -402,7 +412,7 @@ void XlsxSheet::writeFormula(int row, int column, std::string_view formula, doub
     startFormula(cell, row, column, formula, {});
     CellMarkup end;
     end.put("</f><v>");
-    putPlainNumber(end, column, result, decimals);
+    putNumber(end, column, {}, result, decimals);
     end.put("</v></c>");
     endCell(end.view());
 }

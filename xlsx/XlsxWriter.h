@@ -1,5 +1,6 @@
 #pragma once
 
+#include "xlsx/NumberText.h"
 #include "xlsx/ParallelDeflate.h"
 #include "xlsx/ZipWriter.h"
 
@@ -48,6 +49,8 @@ public:
     // Written in the shortest form that reads back exactly, whatever the locale.
     // decimals: as NumberText takes it, how many the value's text likely has at most.
     void writeNumber(int row, int column, double value, XlsxFormat format = {}, int decimals = -1);
+    // The same for a number known by the decimal text it was read from.
+    void writeNumber(int row, int column, const DecimalNumber& number, XlsxFormat format = {});
     // A formula (with or without its leading "=") and the result it stores, shown
     // by viewers that do not recalculate.
     void writeFormula(int row, int column, std::string_view formula, double result,
@@ -78,8 +81,9 @@ private:
     void startCell(CellMarkup& cell, int row, int column, XlsxFormat format, std::string_view type);
     // Appends the rest of the cell's markup.
     void endCell(std::string_view end);
-    // Puts a plain number's text into cell and counts its characters for its column.
-    void putPlainNumber(CellMarkup& cell, int column, double value, int decimals);
+    // Puts a number's text into cell; a plain one's characters count for its column.
+    template <typename... Number>
+    void putNumber(CellMarkup& cell, int column, XlsxFormat format, const Number&... number);
     void startRow(int row);
     void startFormula(CellMarkup& cell, int row, int column, std::string_view formula,
                       std::string_view type);
