@@ -255,6 +255,11 @@ public:
         fEnd += text.size();
     }
     void put(char c) { *fEnd++ = c; }
+    // Copied as a whole block, which the buffer always has room for here.
+    void put(const MarkupPiece& piece) {
+        std::memcpy(fEnd, piece.bytes, sizeof piece.bytes);
+        fEnd += piece.size;
+    }
     template <typename... Number> void putNumber(const Number&... number) {
         fEnd = NumberText(fEnd, fEnd + kNumberTextRoom, number...);
     }
@@ -276,9 +281,9 @@ XlsxSheet::XlsxSheet(ZipWriter& zip, int columnCount)
     if (columnCount < 1 || columnCount > kLastSheetColumn)
         throw Error(QStringLiteral("No se ha podido crear la hoja del libro de Excel: %1 columnas")
                         .arg(columnCount));
-    fCellStarts.reserve(size_t(columnCount));
+    fCellStarts.resize(size_t(columnCount));
     for (int column = 0; column < columnCount; ++column)
-        fCellStarts.push_back("<c r=\"" + ColumnLetters(column + 1));
+        fCellStarts[size_t(column)].assign("<c r=\"" + ColumnLetters(column + 1));
     // The head (dimension, pane, widths) is known only at the end but comes
     // first: room is kept for it as stored blocks, filled in by finish().
     fHeadOffset = fZip.beginEntry(kSheetEntry);
@@ -287,6 +292,12 @@ XlsxSheet::XlsxSheet(ZipWriter& zip, int columnCount)
     fDeflate = std::make_unique<ParallelDeflate>(
         [&zip](std::string_view compressed) { zip.append(compressed); });
     out().append(kSheetDataStart);
+}
+
+void XlsxSheet::MarkupPiece::assign(std::string_view text) {
+    // At most "<c r=\"XFD" or "1048576\"".
+    size = std::uint8_t(std::min(text.size(), sizeof bytes));
+    std::memcpy(bytes, text.data(), size);
 }
 
 void XlsxSheet::startRow(int row) {
@@ -298,10 +309,10 @@ void XlsxSheet::startRow(int row) {
     fRow = row;
     fLastRow = row;
     fLastColumnInRow = -1;
-    fRowDigits = std::to_string(row + 1);
+    fRowDigits.assign(std::to_string(row + 1) + '"');
     xml.append("<row r=\"");
-    xml.append(fRowDigits);
-    xml.append("\">");
+    xml.append(fRowDigits.view());
+    xml.append(">");
 }
 
 void XlsxSheet::startCell(CellMarkup& cell, int row, int column, XlsxFormat format,
@@ -316,7 +327,6 @@ void XlsxSheet::startCell(CellMarkup& cell, int row, int column, XlsxFormat form
     fLastColumn = std::max(fLastColumn, column);
     cell.put(fCellStarts[size_t(column)]);
     cell.put(fRowDigits);
-    cell.put('"');
     if (format.fIndex != 0) {
         cell.put(" s=\"");
         cell.putInteger(format.fIndex);

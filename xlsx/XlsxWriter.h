@@ -93,12 +93,19 @@ private:
 
     ZipWriter& fZip;
     const int fColumnCount;
-    std::vector<std::string> fCellStarts; // <c r="B, per column
+    // A short piece of markup kept in a whole block, so that it is copied as one.
+    struct MarkupPiece {
+        char bytes[16] = {};
+        std::uint8_t size = 0;
+        void assign(std::string_view text);
+        std::string_view view() const { return {bytes, size}; }
+    };
+    std::vector<MarkupPiece> fCellStarts; // <c r="B, per column
     std::unique_ptr<ParallelDeflate> fDeflate;
     std::uint64_t fHeadOffset = 0; // where the head's stored blocks go
     size_t fHeadBytes = 0;         // the room for the head, padded with blanks
     int fRow = -1;
-    std::string fRowDigits; // of the open row, 1-based
+    MarkupPiece fRowDigits; // of the open row, 1-based, and the closing quote
     int fLastRow = -1;
     int fFirstColumn = -1;
     int fLastColumn = -1;
