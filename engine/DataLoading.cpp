@@ -2,6 +2,7 @@
 
 #include "engine/CsvColumns.h"
 #include "engine/CsvDataRows.h"
+#include "engine/MarkCountingThread.h"
 
 #include <optional>
 
@@ -21,20 +22,19 @@ DataWarnings LoadData(DataTable& table, const QString& path, char32_t separator,
     warnings.separator = FindLikelySeparator(path, separator);
     const std::vector<int> fieldOfColumn = FieldsOfTickedColumns(ticks);
     CsvDataRows rows(path, separator, fieldOfColumn, table.fieldCount());
-    DecimalMarkVotes votes(size_t(table.fieldCount()));
-    DateVotes dateVotes(size_t(table.fieldCount()));
+    // The evidence of the marks and dates is counted on a second thread while this one
+    // stores the rows.
+    MarkCountingThread counting(size_t(table.fieldCount()));
     std::vector<std::string_view> values;
     qint64 loaded = 0;
     while (rows.next(values)) {
         table.appendRow(values);
-        const std::vector<std::uint8_t>& quoted = rows.quoted();
-        for (size_t field = 0; field < values.size(); ++field) {
-            votes.note(field, values[field], quoted[field] != 0);
-            dateVotes.note(field, values[field]);
-        }
+        counting.add(values, rows.quoted());
         if (progress && ++loaded % kRowsPerProgress == 0)
             progress(rows.progress());
     }
+    const DecimalMarkVotes votes = counting.finish();
+    const DateVotes& dateVotes = counting.dateVotes();
     QStringList labels;
     for (const DataField& field : table.fields())
         labels.append(field.label);

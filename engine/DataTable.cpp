@@ -13,6 +13,8 @@ namespace {
 
 // Rows are packed into chunks of this size; a longer row gets a chunk of its own.
 constexpr size_t kChunkBytes = size_t(4) << 20;
+// Distinct values are few: smaller chunks.
+constexpr size_t kDistinctChunkBytes = size_t(256) << 10;
 // A row this long or longer keeps its offsets aside (a shorter row's last offset is
 // at most one less, so the mark is never a real offset).
 constexpr quint16 kLongRow = 0xFFFF;
@@ -100,22 +102,153 @@ int FindField(const std::vector<DataField>& fields, const QString& name) {
     return -1;
 }
 
+namespace {
+
+// A hash of a value, a word at a time: values are short, and most of a load's time per
+// value of a coded field goes here.
+quint64 HashOf(std::string_view text) {
+    constexpr quint64 kMultiplier = 0x9E3779B97F4A7C15ULL;
+    quint64 hash = text.size() * kMultiplier;
+    size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        quint64 word;
+        std::memcpy(&word, text.data() + at, 8);
+        hash = (hash ^ word) * kMultiplier;
+        hash ^= hash >> 29;
+    }
+    quint64 tail = 0;
+    if (at < text.size())
+        std::memcpy(&tail, text.data() + at, text.size() - at);
+    hash = (hash ^ tail) * kMultiplier;
+    return hash ^ hash >> 32;
+}
+
+// a == b, for texts of the same size: most values are short, and a call to memcmp per
+// look-up cost more than the comparison.
+bool SameText(const char* a, const char* b, size_t size) {
+    const auto word = [](const char* p) {
+        quint64 w;
+        std::memcpy(&w, p, 8);
+        return w;
+    };
+    if (size >= 8 && size <= 16) // two words, overlapping when shorter than 16
+        return word(a) == word(b) && word(a + size - 8) == word(b + size - 8);
+    if (size < 8) {
+        for (size_t i = 0; i < size; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+    return std::memcmp(a, b, size) == 0;
+}
+
+} // namespace
+
+// A field's distinct values, each once, found through an open-addressing hash.
+class DataTable::DistinctValues {
+public:
+    // The number of value; store(value) keeps a new one and returns the copy to refer to.
+    template <typename Store> quint32 intern(std::string_view value, Store&& store) {
+        if (fValues.size() * 2 >= fSlots.size())
+            grow();
+        const size_t mask = fSlots.size() - 1;
+        const quint64 hash = HashOf(value);
+        const quint64 tag = hash & kTagBits;
+        for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            const quint64 entry = fSlots[slot];
+            if (entry == 0) {
+                fValues.push_back(store(value));
+                fSlots[slot] = tag | fValues.size();
+                return quint32(fValues.size() - 1);
+            }
+            if ((entry & kTagBits) != tag)
+                continue;
+            const std::string_view known = fValues[(entry & ~kTagBits) - 1];
+            if (known.size() == value.size() && SameText(known.data(), value.data(), value.size()))
+                return quint32((entry & ~kTagBits) - 1);
+        }
+    }
+    std::string_view value(quint32 number) const { return fValues[number]; }
+    size_t size() const { return fValues.size(); }
+    size_t memoryUsed() const {
+        return fValues.capacity() * sizeof(std::string_view) + fSlots.capacity() * sizeof(quint64);
+    }
+
+private:
+    // A slot's high half holds the high half of its value's hash, so that a look-up
+    // compares texts only when they likely match.
+    static constexpr quint64 kTagBits = 0xFFFFFFFF00000000ULL;
+
+    void grow() {
+        fSlots.assign(std::max<size_t>(16, fSlots.size() * 2), 0);
+        const size_t mask = fSlots.size() - 1;
+        for (size_t i = 0; i < fValues.size(); ++i) {
+            const quint64 hash = HashOf(fValues[i]);
+            size_t slot = hash & mask;
+            while (fSlots[slot] != 0)
+                slot = (slot + 1) & mask;
+            fSlots[slot] = (hash & kTagBits) | (i + 1);
+        }
+    }
+
+    std::vector<std::string_view> fValues;
+    // Value number + 1 and the hash's tag, 0 when free; a power of two of them.
+    std::vector<quint64> fSlots;
+};
+
+// A coded field's codes, one per row: 16-bit until a code needs more.
+class DataTable::FieldCodes {
+public:
+    void append(quint32 code) {
+        if (fWide.empty() && code <= 0xFFFF) {
+            fNarrow.push_back(quint16(code));
+            return;
+        }
+        if (fWide.empty()) {
+            fWide.assign(fNarrow.begin(), fNarrow.end());
+            fNarrow = {};
+        }
+        fWide.push_back(code);
+    }
+    quint32 at(qint64 row) const {
+        return fWide.empty() ? fNarrow[size_t(row)] : fWide[size_t(row)];
+    }
+    size_t memoryUsed() const {
+        return (fNarrow.size() * sizeof(quint16) / kDequeBlock + 1) * kDequeBlock +
+               (fWide.size() * sizeof(quint32) / kDequeBlock + 1) * kDequeBlock;
+    }
+
+private:
+    std::deque<quint16> fNarrow;
+    std::deque<quint32> fWide;
+};
+
 DataTable::DataTable() = default;
 DataTable::~DataTable() = default;
 
 void DataTable::close() {
     fOpen = false;
     fFields.clear();
-    fChunks.clear();
-    fChunkUsed = fChunkSize = fChunkBytes = 0;
-    fRowStarts = {};
-    fCellEnds = {};
-    fLongRowEnds = {};
+    fRows = {};
+    fRowSlot.clear();
+    fRowSlots = 0;
+    fCodedFieldsChosen = false;
+    fSample.clear();
+    fDistinct.clear();
+    fCodes.clear();
+    fDistinctTexts = {};
 }
 
 void DataTable::open(const QStringList& header, const QList<bool>& ticks) {
     close();
     fFields = DefineFields(header, ticks);
+    fRowSlots = fFields.size();
+    for (size_t field = 0; field < fFields.size(); ++field) {
+        fRowSlot.push_back(int(field));
+        fSample.push_back(std::make_unique<DistinctValues>());
+    }
+    fDistinct.resize(fFields.size());
+    fCodes.resize(fFields.size());
     fOpen = true;
 }
 
@@ -133,67 +266,147 @@ void DataTable::setDateColumns(const DateColumns& dates) {
         fFields[i].date = i < dates.size() ? dates[i] : std::nullopt;
 }
 
-char* DataTable::reserve(size_t bytes) {
-    if (fChunks.empty() || fChunkSize - fChunkUsed < bytes) {
-        fChunkSize = std::max(kChunkBytes, bytes);
-        fChunks.push_back(std::make_unique<char[]>(fChunkSize));
-        fChunkUsed = 0;
-        fChunkBytes += fChunkSize;
+char* DataTable::Arena::reserve(size_t bytes, size_t bytesPerChunk) {
+    if (chunks.empty() || chunkSize - chunkUsed < bytes) {
+        chunkSize = std::max(bytesPerChunk, bytes);
+        chunks.push_back(std::make_unique<char[]>(chunkSize));
+        chunkUsed = 0;
+        chunkBytes += chunkSize;
     }
-    char* at = fChunks.back().get() + fChunkUsed;
-    fChunkUsed += bytes;
+    char* at = chunks.back().get() + chunkUsed;
+    chunkUsed += bytes;
     return at;
 }
 
 void DataTable::appendRow(const std::vector<std::string_view>& values) {
+    if (!fCodedFieldsChosen && rowCount() == kSampleRows)
+        chooseCodedFields();
+    appendToRow(values);
+    if (!fCodedFieldsChosen)
+        sampleLastRow();
+}
+
+void DataTable::appendToRow(const std::vector<std::string_view>& values) {
     const size_t fieldCount = fFields.size();
+    const auto valueOf = [&values](size_t field) {
+        return field < values.size() ? values[field] : std::string_view();
+    };
     size_t rowBytes = 0;
-    for (size_t i = 0; i < fieldCount && i < values.size(); ++i)
-        rowBytes += values[i].size();
+    for (size_t field = 0; field < fieldCount; ++field) {
+        if (fCodes[field]) {
+            const quint32 code = fDistinct[field]->intern(valueOf(field), [this](auto value) {
+                char* copy = fDistinctTexts.reserve(value.size(), kDistinctChunkBytes);
+                if (!value.empty())
+                    std::memcpy(copy, value.data(), value.size());
+                return std::string_view(copy, value.size());
+            });
+            fCodes[field]->append(code);
+        } else {
+            rowBytes += valueOf(field).size();
+        }
+    }
     // Offsets within a row are 32-bit at most: four gigabytes in one line is no CSV row.
     if (rowBytes > std::numeric_limits<quint32>::max())
         throw Error(QStringLiteral("Una línea del fichero es demasiado larga para cargarla."));
     const bool longRow = rowBytes >= kLongRow;
     std::vector<quint32> longEnds;
 
-    char* start = reserve(rowBytes);
+    char* start = fRows.arena.reserve(rowBytes, kChunkBytes);
     quint32 end = 0;
-    for (size_t i = 0; i < fieldCount; ++i) {
-        if (i < values.size() && !values[i].empty()) {
-            std::memcpy(start + end, values[i].data(), values[i].size());
-            end += quint32(values[i].size());
+    size_t slot = 0;
+    for (size_t field = 0; field < fieldCount; ++field) {
+        if (fCodes[field])
+            continue;
+        const std::string_view value = valueOf(field);
+        if (!value.empty()) {
+            std::memcpy(start + end, value.data(), value.size());
+            end += quint32(value.size());
         }
         if (longRow)
             longEnds.push_back(end);
-        fCellEnds.push_back(longRow && i + 1 == fieldCount ? kLongRow : quint16(end));
+        fRows.cellEnds.push_back(longRow && ++slot == fRowSlots ? kLongRow : quint16(end));
     }
     if (longRow)
-        fLongRowEnds.emplace(qint64(fRowStarts.size()), std::move(longEnds));
-    fRowStarts.push_back(start);
+        fRows.longRowEnds.emplace(qint64(fRows.rowStarts.size()), std::move(longEnds));
+    fRows.rowStarts.push_back(start);
+}
+
+void DataTable::sampleLastRow() {
+    const qint64 row = rowCount() - 1;
+    for (size_t field = 0; field < fFields.size(); ++field) {
+        std::unique_ptr<DistinctValues>& distinct = fSample[field];
+        if (!distinct)
+            continue;
+        // The table's own copy, which outlives the row handed in.
+        distinct->intern(value(row, int(field)), [](std::string_view kept) { return kept; });
+        // Codes pay when values repeat at least four times on average.
+        if (qint64(distinct->size()) > kSampleRows / 4)
+            distinct.reset();
+    }
+}
+
+void DataTable::chooseCodedFields() {
+    fCodedFieldsChosen = true;
+    std::vector<bool> coded(fFields.size());
+    for (size_t field = 0; field < fFields.size(); ++field)
+        coded[field] = fSample[field] != nullptr;
+    fSample.clear();
+    if (std::none_of(coded.begin(), coded.end(), [](bool c) { return c; }))
+        return;
+
+    // The sample's rows, as they were laid out, are appended again in the new layout.
+    DataTable sample;
+    sample.fFields = fFields;
+    sample.fRowSlot = fRowSlot;
+    sample.fRowSlots = fRowSlots;
+    sample.fCodes.resize(fFields.size());
+    std::swap(sample.fRows, fRows);
+    fRowSlot.clear();
+    fRowSlots = 0;
+    for (size_t field = 0; field < fFields.size(); ++field) {
+        fRowSlot.push_back(coded[field] ? -1 : int(fRowSlots++));
+        if (coded[field]) {
+            fDistinct[field] = std::make_unique<DistinctValues>();
+            fCodes[field] = std::make_unique<FieldCodes>();
+        }
+    }
+    std::vector<std::string_view> values(fFields.size());
+    for (qint64 row = 0; row < sample.rowCount(); ++row) {
+        for (size_t field = 0; field < fFields.size(); ++field)
+            values[field] = sample.value(row, int(field));
+        appendToRow(values);
+    }
 }
 
 std::string_view DataTable::value(qint64 row, int field) const {
-    const char* start = fRowStarts[size_t(row)];
-    const size_t fieldCount = fFields.size();
-    const size_t firstCell = size_t(row) * fieldCount;
-    if (fCellEnds[firstCell + fieldCount - 1] == kLongRow) {
-        const std::vector<quint32>& ends = fLongRowEnds.at(row);
-        const quint32 begin = field == 0 ? 0 : ends[size_t(field) - 1];
-        return std::string_view(start + begin, ends[size_t(field)] - begin);
+    if (const FieldCodes* codes = fCodes[size_t(field)].get())
+        return fDistinct[size_t(field)]->value(codes->at(row));
+    const int slot = fRowSlot[size_t(field)];
+    const char* start = fRows.rowStarts[size_t(row)];
+    const size_t firstCell = size_t(row) * fRowSlots;
+    if (fRows.cellEnds[firstCell + fRowSlots - 1] == kLongRow) {
+        const std::vector<quint32>& ends = fRows.longRowEnds.at(row);
+        const quint32 begin = slot == 0 ? 0 : ends[size_t(slot) - 1];
+        return std::string_view(start + begin, ends[size_t(slot)] - begin);
     }
-    const size_t cell = firstCell + size_t(field);
-    const quint16 begin = field == 0 ? 0 : fCellEnds[cell - 1];
-    return std::string_view(start + begin, size_t(fCellEnds[cell] - begin));
+    const size_t cell = firstCell + size_t(slot);
+    const quint16 begin = slot == 0 ? 0 : fRows.cellEnds[cell - 1];
+    return std::string_view(start + begin, size_t(fRows.cellEnds[cell] - begin));
 }
 
 size_t DataTable::memoryUsed() const {
     size_t longRowBytes = 0;
-    for (const auto& [row, ends] : fLongRowEnds)
+    for (const auto& [row, ends] : fRows.longRowEnds)
         longRowBytes += sizeof(row) + ends.capacity() * sizeof(quint32);
     // Both deques hold full blocks, whose size does not depend on the item type.
     const auto blocks = [](size_t bytes) { return (bytes / kDequeBlock + 1) * kDequeBlock; };
-    return fChunkBytes + blocks(fRowStarts.size() * sizeof(const char*)) +
-           blocks(fCellEnds.size() * sizeof(quint16)) + longRowBytes;
+    size_t codedBytes = 0;
+    for (size_t field = 0; field < fCodes.size(); ++field)
+        if (fCodes[field])
+            codedBytes += fCodes[field]->memoryUsed() + fDistinct[field]->memoryUsed();
+    return fRows.arena.chunkBytes + fDistinctTexts.chunkBytes +
+           blocks(fRows.rowStarts.size() * sizeof(const char*)) +
+           blocks(fRows.cellEnds.size() * sizeof(quint16)) + longRowBytes + codedBytes;
 }
 
 } // namespace tabulix

@@ -68,7 +68,9 @@ int FindField(const std::vector<DataField>& fields, const QString& name);
 // stored compactly: all of a row's values lie back to back in one arena chunk and
 // each cell costs one 16-bit end offset (rows of 64 KiB or more keep 32-bit ones
 // aside), in storage that grows by blocks rather than by doubling, so that even a
-// file of one-character fields needs no more than about twice its size. Rows are
+// file of one-character fields needs no more than about twice its size. A field whose
+// first rows repeat few values (years, regions, dates, categories) keeps each distinct
+// value once and a 16-bit code per row instead (32-bit past 65,536 values). Rows are
 // only appended; sorting and filtering happen outside, as a permutation of row
 // numbers.
 class DataTable {
@@ -91,7 +93,7 @@ public:
     void setDecimalMarks(const std::vector<DecimalMark>& marks);
     void setDateColumns(const DateColumns& dates);
     int fieldCount() const { return static_cast<int>(fFields.size()); }
-    qint64 rowCount() const { return static_cast<qint64>(fRowStarts.size()); }
+    qint64 rowCount() const { return static_cast<qint64>(fRows.rowStarts.size()); }
 
     // Appends a row; values holds one value per field (missing ones are empty).
     void appendRow(const std::vector<std::string_view>& values);
@@ -100,20 +102,52 @@ public:
     // Bytes held for the rows (arena chunks and offsets), for the benchmarks.
     size_t memoryUsed() const;
 
+    // The rows read before the fields that keep codes are chosen.
+    static constexpr qint64 kSampleRows = 65536;
+
 private:
-    char* reserve(size_t bytes);
+    class DistinctValues;
+    class FieldCodes;
+    // Texts copied into large chunks, a longer text getting a chunk of its own.
+    struct Arena {
+        std::vector<std::unique_ptr<char[]>> chunks;
+        size_t chunkUsed = 0;
+        size_t chunkSize = 0;
+        size_t chunkBytes = 0;
+        char* reserve(size_t bytes, size_t chunkBytes);
+    };
+    // The values kept in the rows themselves, and the memory they take.
+    struct RowStore {
+        Arena arena;
+        std::deque<const char*> rowStarts;
+        // Per cell kept in the row: its end offset from its row's start. A long row
+        // holds kLongRow in its last cell, and its real offsets are in longRowEnds.
+        std::deque<quint16> cellEnds;
+        std::unordered_map<qint64, std::vector<quint32>> longRowEnds;
+    };
+
+    void appendToRow(const std::vector<std::string_view>& values);
+    // Counts the distinct values of the sample's fields in the row just appended.
+    void sampleLastRow();
+    // Once the sample is read: the fields whose values repeat get codes, and the
+    // sample's rows are laid out again.
+    void chooseCodedFields();
 
     bool fOpen = false;
     std::vector<DataField> fFields;
-    std::vector<std::unique_ptr<char[]>> fChunks;
-    size_t fChunkUsed = 0;
-    size_t fChunkSize = 0;
-    size_t fChunkBytes = 0;
-    std::deque<const char*> fRowStarts;
-    // Per cell: its end offset from its row's start. A long row holds kLongRow in
-    // its last cell, and its real offsets are in fLongRowEnds.
-    std::deque<quint16> fCellEnds;
-    std::unordered_map<qint64, std::vector<quint32>> fLongRowEnds;
+    RowStore fRows;
+    // Per field: its place among the values kept in the row, or -1 when it keeps codes.
+    std::vector<int> fRowSlot;
+    size_t fRowSlots = 0;
+    bool fCodedFieldsChosen = false;
+    // Per field while the sample is read: its distinct values so far, or none once
+    // they are too many to be worth codes.
+    std::vector<std::unique_ptr<DistinctValues>> fSample;
+    // Per field that keeps codes: its distinct values and its rows' codes.
+    std::vector<std::unique_ptr<DistinctValues>> fDistinct;
+    std::vector<std::unique_ptr<FieldCodes>> fCodes;
+    // The coded fields' distinct values, together: looked up for every row.
+    Arena fDistinctTexts;
 };
 
 } // namespace tabulix

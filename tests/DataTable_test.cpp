@@ -125,6 +125,62 @@ TEST(DataTableStore, KeepsEveryValueWholeAndReusesNothing) {
     EXPECT_EQ(table.fieldCount(), 0);
 }
 
+// Past the sample, fields whose values repeat keep codes: every value still reads back,
+// whatever comes later (new values past 65,536 codes, long rows, short rows, empties),
+// and the repeated texts are kept once.
+TEST(DataTableStore, RepeatedValuesAreKeptOnceAndReadBackWhole) {
+    constexpr qint64 kSample = DataTable::kSampleRows;
+    constexpr qint64 kRows = kSample + 80000;
+    const std::string region(40, 'r');
+    // The value each field holds in each row; "" also where the row is cut short.
+    const auto expected = [&](qint64 row, int field) -> std::string {
+        switch (field) {
+        case 0: // few values in the sample, then a new one per row: past 16-bit codes
+            return row < kSample ? "año " + std::to_string(row % 7)
+                                 : "nuevo " + std::to_string(row);
+        case 1: // a region among five, empty now and then
+            return row % 11 == 0 ? std::string() : region + char('a' + row % 5);
+        case 2: // a value of its own per row: kept in the row
+            return std::to_string(row * 7919);
+        default: // a rare row past 64 KiB, in the field kept in the row
+            return row % 30011 == 5 ? std::string(70000, 'x') : std::string();
+        }
+    };
+    DataTable table;
+    table.open({QStringLiteral("Año"), QStringLiteral("Región"), QStringLiteral("Código"),
+                QStringLiteral("Nota")});
+    std::vector<std::string> texts(4);
+    std::vector<std::string_view> row;
+    for (qint64 i = 0; i < kRows; ++i) {
+        row.clear();
+        // Every thirteenth row is cut short after its second value.
+        const int fields = i % 13 == 0 ? 2 : 4;
+        for (int field = 0; field < fields; ++field) {
+            texts[size_t(field)] = expected(i, field);
+            row.push_back(texts[size_t(field)]);
+        }
+        table.appendRow(row);
+    }
+    ASSERT_EQ(table.rowCount(), kRows);
+    for (qint64 i = 0; i < kRows; ++i)
+        for (int field = 0; field < 4; ++field) {
+            const std::string want = i % 13 == 0 && field >= 2 ? std::string() : expected(i, field);
+            ASSERT_EQ(table.value(i, field), want) << "row " << i << ", field " << field;
+        }
+
+    // Past the sample, a row of a repeated 41-byte region costs its code and its place.
+    DataTable regions;
+    regions.open({QStringLiteral("Región")});
+    const auto appendRegions = [&](qint64 count) {
+        for (qint64 i = 0; i < count; ++i)
+            regions.appendRow({expected(i + 1, 1)});
+    };
+    appendRegions(kSample + 1);
+    const size_t sampled = regions.memoryUsed();
+    appendRegions(kSample);
+    EXPECT_LT(regions.memoryUsed() - sampled, size_t(kSample) * 12);
+}
+
 class CsvFileTest : public ::testing::Test {
 protected:
     QString csv(const QByteArray& content) {

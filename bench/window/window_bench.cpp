@@ -64,14 +64,31 @@ private:
     qint64 fLongest = 0;
 };
 
+double gPeakMB = 0; // the highest VmHWM seen, across the resets
+
+// Resets VmHWM to the resident memory now, so that a step's own peak shows.
+void ResetPeak() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
 template <class Step> void Measure(const char* name, LoopWatch& watch, Step step) {
+    const double before = StatusMB("VmRSS");
+    const double peakBefore = StatusMB("VmHWM");
+    ResetPeak();
     QElapsedTimer clock;
     watch.start();
     clock.start();
     step();
     const qint64 took = clock.elapsed();
-    std::printf("%-28s %8.3f s   event loop waited at most %5lld ms\n", name, took / 1000.0,
-                qlonglong(watch.stop()));
+    const double peak = StatusMB("VmHWM");
+    std::printf("%-28s %8.3f s   event loop waited at most %5lld ms   peak +%.1f MiB\n", name,
+                took / 1000.0, qlonglong(watch.stop()), peak - before);
+    // The process's peak over every step, as before the reset.
+    if (peakBefore > peak)
+        gPeakMB = std::max(gPeakMB, peakBefore);
+    gPeakMB = std::max(gPeakMB, peak);
 }
 
 } // namespace
@@ -118,6 +135,8 @@ int main(int argc, char** argv) {
             [&] { window.cxPageControl1->setCurrentWidget(window.tabDatos); });
     std::printf("   %lld rows x %d columns\n", qlonglong(window.clDatos().rowCount()),
                 window.clDatos().fieldCount());
+    std::printf("   held above idle %.1f MiB (the table %.1f MiB)\n", StatusMB("VmRSS") - idleMB,
+                double(window.clDatos().memoryUsed()) / (1 << 20));
     Measure("sort numbers ascending", watch, [&] { window.view->cycleSort(numberColumn); });
     Measure("sort numbers descending", watch, [&] { window.view->cycleSort(numberColumn); });
     Measure("sort texts ascending", watch, [&] { window.view->cycleSort(textColumn); });
@@ -126,7 +145,7 @@ int main(int argc, char** argv) {
     Measure("filter by text", watch, [&] { window.view->filterByText(textColumn, filterText); });
     std::printf("   %zu rows shown\n", window.view->rowOrder().size());
     Measure("clear the filter", watch, [&] { window.view->clearFilters(); });
-    const double aboveIdle = StatusMB("VmHWM") - idleMB;
+    const double aboveIdle = std::max(gPeakMB, StatusMB("VmHWM")) - idleMB;
     std::printf("peak memory above idle: %.1f MiB = %.2f x the CSV\n", aboveIdle,
                 aboveIdle / csvMB);
     Measure("Generar Excel", watch, [&] { window.btnExcel->click(); });
