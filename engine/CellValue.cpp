@@ -183,11 +183,62 @@ bool KeptAsText(const DecimalText& parts) {
     return leadingZero || tooManyDigits;
 }
 
-// ClassifyCellValue(utf8, mark).kind == ckNumber, without working out the value.
-bool IsNumberWith(std::string_view utf8, DecimalMark mark) {
-    DecimalText parts;
-    return SplitDecimal(platform::TrimBlanks(utf8), mark, parts) && !KeptAsText(parts);
-}
+// A value as runs of digits between marks, so that whether each mark reads it as a
+// number is told from one look at its bytes: the sign, the digits before the first mark,
+// then each mark and the digits after it. A number has at most four thousands groups
+// (more make over 15 integer digits) and a decimal part.
+struct MarkedRuns {
+    static constexpr int kMaxRuns = 6;
+    char firstDigit = 0;
+    size_t firstRun = 0;
+    int runs = 0;
+    char marks[kMaxRuns] = {};
+    size_t lengths[kMaxRuns] = {};
+
+    // False when the value holds anything else, or too many marks to be a number.
+    bool read(std::string_view text) {
+        size_t pos = 0;
+        if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
+            ++pos;
+        firstDigit = pos < text.size() ? text[pos] : 0;
+        size_t end = SkipDigits(text, pos);
+        firstRun = end - pos;
+        for (pos = end; pos < text.size(); pos = end) {
+            if ((text[pos] != '.' && text[pos] != ',') || runs == kMaxRuns)
+                return false;
+            marks[runs] = text[pos];
+            end = SkipDigits(text, pos + 1);
+            lengths[runs++] = end - pos - 1;
+        }
+        return true;
+    }
+
+    // ClassifyCellValue(value, mark).kind == ckNumber, by the same rules (SplitDecimal,
+    // KeptAsText).
+    bool isNumberWith(DecimalMark mark) const {
+        const char decimal = static_cast<char>(mark);
+        const char thousands = mark == DecimalMark::dmComma ? '.' : ',';
+        int run = 0;
+        size_t integerDigits = firstRun;
+        if (runs > 0 && marks[0] == thousands) {
+            if (firstRun == 0 || firstRun > kGroupDigits)
+                return false;
+            for (; run < runs && marks[run] == thousands; ++run) {
+                if (lengths[run] != kGroupDigits)
+                    return false;
+                integerDigits += kGroupDigits;
+            }
+        }
+        if (run == runs) {
+            if (integerDigits == 0)
+                return false;
+        } else if (marks[run] != decimal || lengths[run] == 0 || run + 1 != runs) {
+            return false;
+        }
+        const bool leadingZero = integerDigits > 1 && firstDigit == '0';
+        return !leadingZero && integerDigits <= size_t(kExcelDigits);
+    }
+};
 
 } // namespace
 
@@ -211,9 +262,12 @@ DecimalEvidence DecimalEvidenceOf(std::string_view utf8) {
     if (!HasMark(utf8))
         return DecimalEvidence::deNone;
     // Only whether each mark reads a number matters here, not the number: the
-    // values are left unparsed, as this runs on every value of the first pass.
-    const bool comma = IsNumberWith(utf8, DecimalMark::dmComma);
-    const bool point = IsNumberWith(utf8, DecimalMark::dmPoint);
+    // values are left unparsed, as this runs on every value of the file.
+    MarkedRuns runs;
+    if (!runs.read(platform::TrimBlanks(utf8)))
+        return DecimalEvidence::deNone;
+    const bool comma = runs.isNumberWith(DecimalMark::dmComma);
+    const bool point = runs.isNumberWith(DecimalMark::dmPoint);
     if (comma && point)
         return DecimalEvidence::deEither;
     if (comma)

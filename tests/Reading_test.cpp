@@ -131,6 +131,36 @@ TEST(CellValueTest, OnlyValuesThatOneMarkAloneReadsAreEvidence) {
     }
 }
 
+// The evidence is what classifying the value with each mark says, for any text of
+// digits, marks, signs and blanks.
+TEST(CellValueTest, EvidenceIsWhatEachMarkMakesOfTheValue) {
+    QRandomGenerator random(37);
+    const char alphabet[] = "0123456789000111.,.,.,+- x";
+    for (int i = 0; i < 300000; ++i) {
+        std::string value;
+        const int length = int(random.bounded(16));
+        for (int k = 0; k < length; ++k)
+            value += alphabet[random.bounded(int(sizeof alphabet - 1))];
+        // Grouped numbers are rare among random texts: make some.
+        if (i % 4 == 0) {
+            value = std::to_string(random.bounded(1000));
+            for (int group = int(random.bounded(7)); group > 0; --group)
+                value += (i % 8 == 0 ? "." : ",") + std::to_string(100 + random.bounded(900));
+            if (random.bounded(2))
+                value += (i % 8 == 0 ? "," : ".") + std::to_string(random.bounded(100));
+        }
+        const bool comma = ClassifyCellValue(value, kComma).kind == CellKind::ckNumber;
+        const bool point = ClassifyCellValue(value, kPoint).kind == CellKind::ckNumber;
+        const bool hasMark = value.find_first_of(".,") != std::string::npos;
+        const DecimalEvidence expected =
+            !hasMark || comma == point
+                ? (hasMark && comma ? DecimalEvidence::deEither : DecimalEvidence::deNone)
+            : comma ? DecimalEvidence::deCommaOnly
+                    : DecimalEvidence::dePointOnly;
+        ASSERT_EQ(DecimalEvidenceOf(value), expected) << value;
+    }
+}
+
 // The marks are looked for a word at a time: a mark counts wherever it stands,
 // in values of every length.
 TEST(CellValueTest, AMarkIsFoundAnywhereInValuesOfAnyLength) {
