@@ -1,6 +1,7 @@
-// The converter's first pass alone: the header, the row count, each column's
-// decimal-mark evidence and the long lines, for the columns Config.ini chooses
-// (as tabulix-convert -c CONFIG -i FILE would), plus the look at the separator.
+// The converter's first pass alone: the header and, over the rows read before writing,
+// each column's decimal-mark and date evidence and the long lines, for the columns
+// Config.ini chooses (as tabulix-convert -c CONFIG -i FILE would), plus the look at the
+// separator.
 // Prints the pass's wall and CPU time, to set against the whole conversion's.
 #include "engine/CsvColumns.h"
 #include "engine/CsvConversion.h"
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
         const DataRowsScan scan =
             ScanDataRows(choice.csvPath, separator,
                          FieldsOfSheetColumns(choice.chosen, int(choice.captions.size())),
-                         int(choice.chosen.size()));
+                         int(choice.chosen.size()), {}, kRowsReadBeforeWriting);
         const bool hint = FindLikelySeparator(choice.csvPath, separator).has_value();
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

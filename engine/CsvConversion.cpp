@@ -220,10 +220,6 @@ ConversionPlan PlanConversion(const ConversionJob& job, const ConversionSettings
 
 namespace {
 
-// The rows read before writing when the file is longer: enough for the columns'
-// marks and dates to show, a small share of a large file's reading.
-constexpr qint64 kRowsBeforeWriting = 65536;
-
 // How the converted columns' values are read.
 struct ColumnReadings {
     std::vector<DecimalMark> marks;
@@ -279,7 +275,7 @@ ConversionOutcome RunConversion(const ConversionPlan& plan,
     // is the file written again. A file no longer than those rows is read whole first,
     // which also refuses one too long for a sheet before anything is written.
     const DataRowsScan first = ScanDataRows(csvPath, separator, fieldOfColumn, fieldCount,
-                                            checkCancel, kRowsBeforeWriting);
+                                            checkCancel, kRowsReadBeforeWriting);
     CheckSheetRowCount(first.rows);
     outcome.warnings.separator = FindLikelySeparator(csvPath, separator);
     WorkbookReport report;

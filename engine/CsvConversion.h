@@ -66,10 +66,16 @@ struct ConversionPlan {
 // that give one field name, an output that may not be written). Nothing is written.
 ConversionPlan PlanConversion(const ConversionJob& job, const ConversionSettings& settings);
 
+// The rows read before the workbook is written: they choose how each column is read.
+constexpr qint64 kRowsReadBeforeWriting = 65536;
+
 // Runs the plan; throws tabulix::Error with a Spanish message on any failure, in
-// which case no output file is left behind. The file is read twice: once to count
-// its rows and find each column's decimal mark, once to write the workbook (three
-// times when the converted columns tell no decimal mark and the others are read for it).
+// which case no output file is left behind. A file of up to kRowsReadBeforeWriting
+// rows is read whole first (its rows counted, each column's decimal mark and dates
+// found), then written. A longer file is written as its first rows read its columns
+// while the whole file's evidence is gathered, and written again only when that
+// evidence reads a column otherwise. The converted columns that tell no decimal mark
+// have the others read for it in a pass of their own.
 ConversionOutcome RunConversion(const ConversionPlan& plan,
                                 const std::function<void(double)>& progress = {});
 

@@ -175,7 +175,7 @@ for run in $(seq 1 "$RUNS"); do
         timed earlier "$OUT/earlier.xlsx" \
             "$EARLIER_BIN" -q -c "$CONFIG" -i "$CSV" -o "$OUT/earlier.xlsx"
     fi
-    # The first pass alone (row count, decimal marks, long lines), for its share.
+    # The first pass alone (the first rows' decimal marks and dates), for its share.
     "$BUILD/bench/column_pass_bench" "$CONFIG" "$CSV" 1 | tee -a "$OUT/column_pass.txt"
     timed bare_xlsx "$OUT/bare.xlsx" "$BARE" "$CSV" "$OUT/bare.xlsx"
     if [[ $LIBREOFFICE -eq 1 ]]; then
@@ -249,23 +249,24 @@ if os.path.exists(passes):
     walls = [float(m.group(1)) for m in re.finditer(r"column pass: ([0-9.]+) s wall", open(passes).read())]
     if walls:
         share = statistics.median(walls) / wall[base] * 100
-        print(f"column pass (first pass of tabulix-convert): {statistics.median(walls):.2f} s, "
+        print(f"first pass (the rows read before writing): {statistics.median(walls):.2f} s, "
               f"{share:.1f}% of the conversion")
 
 print("\ntargets:")
 def target(ok, text):
     print(f"  [{'ok' if ok else 'MISSED'}] {text}")
-target(wall[base] < 2, f"under 2 s end to end ({wall[base]:.2f} s)")
+target(wall[base] < 1, f"under 1.0 s end to end ({wall[base]:.2f} s)")
+target(cpu[base] < 1.6, f"under 1.6 s of cpu ({cpu[base]:.2f} s)")
 x = wall["bare_xlsx"] / wall[base]
-target(x >= 8, f">= 8x faster than the bare C program on libxlsxwriter ({x:.2f}x)")
+target(x >= 12, f">= 12x faster than the bare C program on libxlsxwriter ({x:.2f}x)")
 if "earlier" in wall:
     x = wall["earlier"] / wall[base]
     print(f"  [--] {x:.2f}x faster than the earlier tabulix-convert")
 if "libreoffice" in wall:
     x = wall["libreoffice"] / wall[base]
-    target(x >= 20, f">= 20x faster than LibreOffice headless ({x:.2f}x)")
+    target(x >= 40, f">= 40x faster than LibreOffice headless ({x:.2f}x)")
 if "pandas" in wall:
     x = wall["pandas"] / wall[base]
     target(x >= 5, f">= 5x faster than pandas + XlsxWriter ({x:.2f}x)")
-target(rss[base] < 100, f"peak memory below 100 MB ({rss[base]:.1f} MB)")
+target(rss[base] < 64, f"peak memory below 64 MB ({rss[base]:.1f} MB)")
 EOF
