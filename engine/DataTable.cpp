@@ -149,6 +149,28 @@ class DataTable::DistinctValues {
 public:
     // The number of value; store(value) keeps a new one and returns the copy to refer to.
     template <typename Store> quint32 intern(std::string_view value, Store&& store) {
+        // Files often repeat a value in the rows that follow: no look-up then.
+        if (fLast < fValues.size() && IsSame(fValues[fLast], value))
+            return fLast;
+        fLast = find(value, store);
+        return fLast;
+    }
+    std::string_view value(quint32 number) const { return fValues[number]; }
+    size_t size() const { return fValues.size(); }
+    size_t memoryUsed() const {
+        return fValues.capacity() * sizeof(std::string_view) + fSlots.capacity() * sizeof(quint64);
+    }
+
+private:
+    // A slot's high half holds the high half of its value's hash, so that a look-up
+    // compares texts only when they likely match.
+    static constexpr quint64 kTagBits = 0xFFFFFFFF00000000ULL;
+
+    static bool IsSame(std::string_view known, std::string_view value) {
+        return known.size() == value.size() && SameText(known.data(), value.data(), value.size());
+    }
+
+    template <typename Store> quint32 find(std::string_view value, Store&& store) {
         if (fValues.size() * 2 >= fSlots.size())
             grow();
         const size_t mask = fSlots.size() - 1;
@@ -163,21 +185,10 @@ public:
             }
             if ((entry & kTagBits) != tag)
                 continue;
-            const std::string_view known = fValues[(entry & ~kTagBits) - 1];
-            if (known.size() == value.size() && SameText(known.data(), value.data(), value.size()))
+            if (IsSame(fValues[(entry & ~kTagBits) - 1], value))
                 return quint32((entry & ~kTagBits) - 1);
         }
     }
-    std::string_view value(quint32 number) const { return fValues[number]; }
-    size_t size() const { return fValues.size(); }
-    size_t memoryUsed() const {
-        return fValues.capacity() * sizeof(std::string_view) + fSlots.capacity() * sizeof(quint64);
-    }
-
-private:
-    // A slot's high half holds the high half of its value's hash, so that a look-up
-    // compares texts only when they likely match.
-    static constexpr quint64 kTagBits = 0xFFFFFFFF00000000ULL;
 
     void grow() {
         fSlots.assign(std::max<size_t>(16, fSlots.size() * 2), 0);
@@ -194,6 +205,7 @@ private:
     std::vector<std::string_view> fValues;
     // Value number + 1 and the hash's tag, 0 when free; a power of two of them.
     std::vector<quint64> fSlots;
+    quint32 fLast = 0; // the value found last
 };
 
 // A coded field's codes, one per row: 16-bit until a code needs more.
