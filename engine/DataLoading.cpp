@@ -22,16 +22,26 @@ DataWarnings LoadData(DataTable& table, const QString& path, char32_t separator,
     warnings.separator = FindLikelySeparator(path, separator);
     const std::vector<int> fieldOfColumn = FieldsOfTickedColumns(ticks);
     CsvDataRows rows(path, separator, fieldOfColumn, table.fieldCount());
-    // The evidence of the marks and dates is counted on a second thread while this one
-    // stores the rows.
-    MarkCountingThread counting(size_t(table.fieldCount()));
+    // The rows are stored, and the evidence of their marks and dates counted, on a second
+    // thread while this one reads and splits the next ones.
+    MarkCountingThread counting(
+        size_t(table.fieldCount()),
+        [&table](const std::vector<std::string_view>& row) { table.appendRow(row); });
     std::vector<std::string_view> values;
     qint64 loaded = 0;
-    while (rows.next(values)) {
-        table.appendRow(values);
-        counting.add(values, rows.quoted());
-        if (progress && ++loaded % kRowsPerProgress == 0)
-            progress(rows.progress());
+    try {
+        while (rows.next(values)) {
+            counting.add(values, rows.quoted());
+            if (progress && ++loaded % kRowsPerProgress == 0)
+                progress(rows.progress());
+        }
+    } catch (...) {
+        // The rows read so far stay, as the caller is told.
+        try {
+            counting.finish();
+        } catch (...) {
+        }
+        throw;
     }
     const DecimalMarkVotes votes = counting.finish();
     const DateVotes& dateVotes = counting.dateVotes();

@@ -10,12 +10,18 @@ constexpr int kBatchesInFlight = 4;
 
 } // namespace
 
-MarkCountingThread::MarkCountingThread(size_t columns)
-    : fVotes(columns), fDates(columns),
+MarkCountingThread::MarkCountingThread(size_t columns, RowSink rowSink)
+    : fVotes(columns), fDates(columns), fRowSink(std::move(rowSink)), fRow(columns),
       fHandOff([this](Batch& batch) { count(batch); }, kBatchesInFlight) {}
 
 void MarkCountingThread::add(const std::vector<std::string_view>& row,
                              const std::vector<std::uint8_t>& quoted) {
+    // A row without columns holds nothing to count or copy: the thread never sees it,
+    // so it goes to the sink here.
+    if (fVotes.size() == 0 && fRowSink) {
+        fRowSink(fRow);
+        return;
+    }
     Batch& batch = fHandOff.current();
     for (size_t column = 0; column < fVotes.size(); ++column) {
         if (column < row.size())
@@ -41,9 +47,13 @@ void MarkCountingThread::count(const Batch& batch) {
         const std::string_view value = texts.substr(start, end - start);
         fVotes.note(column, value, (mark & kQuotedValue) != 0);
         fDates.note(column, value);
+        fRow[column] = value;
         start = end;
-        if (++column == fVotes.size())
+        if (++column == fVotes.size()) {
             column = 0;
+            if (fRowSink)
+                fRowSink(fRow);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "threads/BatchHandOff.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,12 @@ namespace tabulix {
 // each row's values (copied in runs of rows), then takes the votes with finish().
 class MarkCountingThread {
 public:
-    explicit MarkCountingThread(size_t columns);
+    // Each row's values, on the thread, in order, after they are counted.
+    using RowSink = std::function<void(const std::vector<std::string_view>& row)>;
+
+    // rowSink, when given, also takes each row on the thread: the caller reads and
+    // splits on while the rows are stored.
+    explicit MarkCountingThread(size_t columns, RowSink rowSink = {});
 
     // Copies a row's values: row[i] is the value of column i; missing ones are empty
     // and values past the columns are left out. quoted[i], when there, is non-zero
@@ -46,6 +52,8 @@ private:
 
     DecimalMarkVotes fVotes; // the thread's own until it has ended
     DateVotes fDates;        // the same
+    RowSink fRowSink;
+    std::vector<std::string_view> fRow; // the sink's row, reused
     // Destroyed without finish(), it drops the rows not yet counted.
     threads::BatchHandOff<Batch> fHandOff;
 };

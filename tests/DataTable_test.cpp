@@ -292,6 +292,7 @@ TEST_F(CsvFileTest, TicksThatDisagreeWithTheFieldsLoadWhatFits) {
     } cases[] = {
         {"more ticks than fields", {"A"}, {true, true, true}, {"1"}},
         {"fewer ticks than fields", {"A", "B", "C"}, {false, true}, {"2", "", ""}},
+        {"no fields: the row is still there", {}, {true}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
