@@ -2,7 +2,7 @@
 
 #include "engine/CsvColumns.h"
 #include "engine/CsvDataRows.h"
-#include "engine/MarkCountingThread.h"
+#include "engine/RowHandOffThread.h"
 
 #include <optional>
 
@@ -22,29 +22,32 @@ DataWarnings LoadData(DataTable& table, const QString& path, char32_t separator,
     warnings.separator = FindLikelySeparator(path, separator);
     const std::vector<int> fieldOfColumn = FieldsOfTickedColumns(ticks);
     CsvDataRows rows(path, separator, fieldOfColumn, table.fieldCount());
-    // The rows are stored, and the evidence of their marks and dates counted, on a second
-    // thread while this one reads and splits the next ones.
-    MarkCountingThread counting(
-        size_t(table.fieldCount()),
-        [&table](const std::vector<std::string_view>& row) { table.appendRow(row); });
+    // The rows are stored on a second thread while this one reads and splits the next
+    // ones and counts the evidence of their marks and dates: the two take about as long.
+    RowEvidence evidence(size_t(table.fieldCount()));
+    RowHandOffThread storing(size_t(table.fieldCount()),
+                             [&table](const std::vector<std::string_view>& row,
+                                      const std::vector<std::uint8_t>&) { table.appendRow(row); });
     std::vector<std::string_view> values;
     qint64 loaded = 0;
     try {
         while (rows.next(values)) {
-            counting.add(values, rows.quoted());
+            evidence.note(values, rows.quoted());
+            storing.add(values, rows.quoted());
             if (progress && ++loaded % kRowsPerProgress == 0)
                 progress(rows.progress());
         }
     } catch (...) {
         // The rows read so far stay, as the caller is told.
         try {
-            counting.finish();
+            storing.finish();
         } catch (...) {
         }
         throw;
     }
-    const DecimalMarkVotes votes = counting.finish();
-    const DateVotes& dateVotes = counting.dateVotes();
+    storing.finish();
+    const DecimalMarkVotes& votes = evidence.votes;
+    const DateVotes& dateVotes = evidence.dates;
     QStringList labels;
     for (const DataField& field : table.fields())
         labels.append(field.label);

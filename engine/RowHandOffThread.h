@@ -1,0 +1,55 @@
+#pragma once
+
+#include "threads/BatchHandOff.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tabulix {
+
+// Hands rows of values to a sink on a thread of its own while the caller reads and
+// splits the next rows, so that what is done with them costs little more than the
+// reading on a machine with a second core. Rows are copied in runs; the sink gets each
+// row's values and whether each was quoted, in order.
+class RowHandOffThread {
+public:
+    using Sink = std::function<void(const std::vector<std::string_view>& row,
+                                    const std::vector<std::uint8_t>& quoted)>;
+
+    RowHandOffThread(size_t columns, Sink sink);
+
+    // Copies a row's values: row[i] is the value of column i; missing ones are empty
+    // and values past the columns are left out. quoted[i], when there, is non-zero
+    // when the value of column i was quoted in the file. Throws the sink's error.
+    void add(const std::vector<std::string_view>& row,
+             const std::vector<std::uint8_t>& quoted = {});
+    // Hands over what is left and waits for the thread; throws the sink's error.
+    void finish();
+
+private:
+    // The values of a run of rows, one after the other, and where each ends, with
+    // kQuotedValue added when it was quoted; a row's values are those of all the
+    // columns, in order.
+    static constexpr size_t kQuotedValue = size_t(1) << (sizeof(size_t) * 8 - 1);
+    struct Batch {
+        std::string texts;
+        std::vector<size_t> ends;
+        void clear() {
+            texts.clear();
+            ends.clear();
+        }
+    };
+    void handRows(const Batch& batch);
+
+    size_t fColumns;
+    Sink fSink;
+    std::vector<std::string_view> fRow; // the sink's row, reused on the thread
+    std::vector<std::uint8_t> fQuoted;  // the same
+    // Destroyed without finish(), it drops the rows not yet handed to the sink.
+    threads::BatchHandOff<Batch> fHandOff;
+};
+
+} // namespace tabulix
