@@ -95,10 +95,16 @@ TEST(NumberTextTest, WritesWhatTheLibraryWritesForAnyValue) {
 TEST(NumberTextTest, ADecimalIsWrittenAsTheDoubleItReadsAs) {
     QRandomGenerator random(31);
     const auto check = [](const DecimalNumber& number) {
-        std::string text = std::to_string(number.digits);
+        // The digits with the point before the last `decimals` of them, zeros in front
+        // where there are fewer digits than that.
+        const std::string digits = std::to_string(number.digits);
+        std::string padded(size_t(std::max(0, number.decimals + 1 - int(digits.size()))), '0');
+        padded += digits;
+        const size_t point = padded.size() - size_t(number.decimals);
+        std::string text = padded.substr(0, point);
         if (number.decimals > 0) {
-            text.insert(0, size_t(std::max(0, number.decimals + 1 - int(text.size()))), '0');
-            text.insert(text.size() - size_t(number.decimals), ".");
+            text += '.';
+            text += padded.substr(point);
         }
         double value = 0;
         std::from_chars(text.data(), text.data() + text.size(), value);

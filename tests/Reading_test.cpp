@@ -144,10 +144,14 @@ TEST(CellValueTest, EvidenceIsWhatEachMarkMakesOfTheValue) {
         // Grouped numbers are rare among random texts: make some.
         if (i % 4 == 0) {
             value = std::to_string(random.bounded(1000));
-            for (int group = int(random.bounded(7)); group > 0; --group)
-                value += (i % 8 == 0 ? "." : ",") + std::to_string(100 + random.bounded(900));
-            if (random.bounded(2))
-                value += (i % 8 == 0 ? "," : ".") + std::to_string(random.bounded(100));
+            for (int group = int(random.bounded(7)); group > 0; --group) {
+                value += i % 8 == 0 ? '.' : ',';
+                value += std::to_string(100 + random.bounded(900));
+            }
+            if (random.bounded(2)) {
+                value += i % 8 == 0 ? ',' : '.';
+                value += std::to_string(random.bounded(100));
+            }
         }
         const bool comma = ClassifyCellValue(value, kComma).kind == CellKind::ckNumber;
         const bool point = ClassifyCellValue(value, kPoint).kind == CellKind::ckNumber;
