@@ -246,15 +246,18 @@ ConversionOutcome RunConversion(const ConversionPlan& plan,
         if (progress)
             progress(0.0);
     };
+    // The votes of the columns not converted, read in a pass of their own only when the
+    // converted ones tell no mark, and then once: they come from the whole file.
+    std::optional<DecimalMarkVotes> others;
     // notes, when given, receives the warnings of the readings chosen.
     const auto readingsOf = [&](const RowEvidence& evidence, DataWarnings* notes) {
-        std::optional<DecimalMarkVotes> others;
-        if (evidence.votes.needsOtherColumns(plan.decimalMarks))
+        const bool needsOthers = evidence.votes.needsOtherColumns(plan.decimalMarks);
+        if (needsOthers && !others)
             others = ScanOtherColumns(csvPath, separator, fieldOfColumn, checkCancel);
         ColumnReadings readings;
         readings.marks = evidence.votes.resolve(plan.decimalMarks, separator, sheetCaptions,
                                                 notes ? &notes->decimalMarks : nullptr,
-                                                others ? &*others : nullptr);
+                                                needsOthers ? &*others : nullptr);
         readings.dates =
             evidence.dates.resolve(plan.dates, sheetCaptions, notes ? &notes->dateOrders : nullptr);
         return readings;

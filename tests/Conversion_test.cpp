@@ -119,6 +119,22 @@ TEST_F(ConversionTest, LateValuesDecideHowLongFilesAreRead) {
     }
 }
 
+// A long file whose converted column reads either way takes the mark the columns left
+// out tell, as a short one does.
+TEST_F(ConversionTest, ColumnsLeftOutStillTellALongFilesMark) {
+    QByteArray csv = "convertida;fuera\n";
+    for (int row = 0; row < 70000; ++row)
+        csv += "1.000;2,5\n";
+    ConversionJob job;
+    job.csvPath = WriteTestFile(fFolder.path(), QStringLiteral("largo.csv"), csv);
+    job.separatorText = QStringLiteral(";");
+    job.columns = QStringList{QStringLiteral("convertida")};
+    const ConversionOutcome outcome = convert(job);
+    const test::XlsxContent sheet = ReadXlsx(outcome.outputPath);
+    EXPECT_EQ(sheet.cell(QStringLiteral("A2"))->value, QStringLiteral("1000"));
+    EXPECT_EQ(sheet.cell(QStringLiteral("A70001"))->value, QStringLiteral("1000"));
+}
+
 TEST_F(ConversionTest, OptionsOverrideConfigIni) {
     const QString other =
         WriteTestFile(fFolder.path(), QStringLiteral("otro.txt"), "a;Código\n1;007\n");
