@@ -1,5 +1,6 @@
 #include "engine/DataTable.h"
 
+#include "platform/DistinctTexts.h"
 #include "platform/Error.h"
 
 #include <QHash>
@@ -102,112 +103,6 @@ int FindField(const std::vector<DataField>& fields, const QString& name) {
     return -1;
 }
 
-namespace {
-
-// A hash of a value, a word at a time: values are short, and most of a load's time per
-// value of a coded field goes here.
-quint64 HashOf(std::string_view text) {
-    constexpr quint64 kMultiplier = 0x9E3779B97F4A7C15ULL;
-    quint64 hash = text.size() * kMultiplier;
-    size_t at = 0;
-    for (; at + 8 <= text.size(); at += 8) {
-        quint64 word;
-        std::memcpy(&word, text.data() + at, 8);
-        hash = (hash ^ word) * kMultiplier;
-        hash ^= hash >> 29;
-    }
-    quint64 tail = 0;
-    if (at < text.size())
-        std::memcpy(&tail, text.data() + at, text.size() - at);
-    hash = (hash ^ tail) * kMultiplier;
-    return hash ^ hash >> 32;
-}
-
-// a == b, for texts of the same size: most values are short, and a call to memcmp per
-// look-up cost more than the comparison.
-bool SameText(const char* a, const char* b, size_t size) {
-    const auto word = [](const char* p) {
-        quint64 w;
-        std::memcpy(&w, p, 8);
-        return w;
-    };
-    if (size >= 8 && size <= 16) // two words, overlapping when shorter than 16
-        return word(a) == word(b) && word(a + size - 8) == word(b + size - 8);
-    if (size < 8) {
-        for (size_t i = 0; i < size; ++i)
-            if (a[i] != b[i])
-                return false;
-        return true;
-    }
-    return std::memcmp(a, b, size) == 0;
-}
-
-} // namespace
-
-// A field's distinct values, each once, found through an open-addressing hash.
-class DataTable::DistinctValues {
-public:
-    // The number of value; store(value) keeps a new one and returns the copy to refer to.
-    template <typename Store> quint32 intern(std::string_view value, Store&& store) {
-        // Files often repeat a value in the rows that follow: no look-up then.
-        if (fLast < fValues.size() && IsSame(fValues[fLast], value))
-            return fLast;
-        fLast = find(value, store);
-        return fLast;
-    }
-    std::string_view value(quint32 number) const { return fValues[number]; }
-    size_t size() const { return fValues.size(); }
-    size_t memoryUsed() const {
-        return fValues.capacity() * sizeof(std::string_view) + fSlots.capacity() * sizeof(quint64);
-    }
-
-private:
-    // A slot's high half holds the high half of its value's hash, so that a look-up
-    // compares texts only when they likely match.
-    static constexpr quint64 kTagBits = 0xFFFFFFFF00000000ULL;
-
-    static bool IsSame(std::string_view known, std::string_view value) {
-        return known.size() == value.size() && SameText(known.data(), value.data(), value.size());
-    }
-
-    template <typename Store> quint32 find(std::string_view value, Store&& store) {
-        if (fValues.size() * 2 >= fSlots.size())
-            grow();
-        const size_t mask = fSlots.size() - 1;
-        const quint64 hash = HashOf(value);
-        const quint64 tag = hash & kTagBits;
-        for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-            const quint64 entry = fSlots[slot];
-            if (entry == 0) {
-                fValues.push_back(store(value));
-                fSlots[slot] = tag | fValues.size();
-                return quint32(fValues.size() - 1);
-            }
-            if ((entry & kTagBits) != tag)
-                continue;
-            if (IsSame(fValues[(entry & ~kTagBits) - 1], value))
-                return quint32((entry & ~kTagBits) - 1);
-        }
-    }
-
-    void grow() {
-        fSlots.assign(std::max<size_t>(16, fSlots.size() * 2), 0);
-        const size_t mask = fSlots.size() - 1;
-        for (size_t i = 0; i < fValues.size(); ++i) {
-            const quint64 hash = HashOf(fValues[i]);
-            size_t slot = hash & mask;
-            while (fSlots[slot] != 0)
-                slot = (slot + 1) & mask;
-            fSlots[slot] = (hash & kTagBits) | (i + 1);
-        }
-    }
-
-    std::vector<std::string_view> fValues;
-    // Value number + 1 and the hash's tag, 0 when free; a power of two of them.
-    std::vector<quint64> fSlots;
-    quint32 fLast = 0; // the value found last
-};
-
 // A coded field's codes, one per row: 16-bit until a code needs more.
 class DataTable::FieldCodes {
 public:
@@ -257,7 +152,7 @@ void DataTable::open(const QStringList& header, const QList<bool>& ticks) {
     fRowSlots = fFields.size();
     for (size_t field = 0; field < fFields.size(); ++field) {
         fRowSlot.push_back(int(field));
-        fSample.push_back(std::make_unique<DistinctValues>());
+        fSample.push_back(std::make_unique<platform::DistinctTexts>());
     }
     fDistinct.resize(fFields.size());
     fCodes.resize(fFields.size());
@@ -278,18 +173,6 @@ void DataTable::setDateColumns(const DateColumns& dates) {
         fFields[i].date = i < dates.size() ? dates[i] : std::nullopt;
 }
 
-char* DataTable::Arena::reserve(size_t bytes, size_t bytesPerChunk) {
-    if (chunks.empty() || chunkSize - chunkUsed < bytes) {
-        chunkSize = std::max(bytesPerChunk, bytes);
-        chunks.push_back(std::make_unique<char[]>(chunkSize));
-        chunkUsed = 0;
-        chunkBytes += chunkSize;
-    }
-    char* at = chunks.back().get() + chunkUsed;
-    chunkUsed += bytes;
-    return at;
-}
-
 void DataTable::appendRow(const std::vector<std::string_view>& values) {
     if (!fCodedFieldsChosen && rowCount() == kSampleRows)
         chooseCodedFields();
@@ -307,10 +190,7 @@ void DataTable::appendToRow(const std::vector<std::string_view>& values) {
     for (size_t field = 0; field < fieldCount; ++field) {
         if (fCodes[field]) {
             const quint32 code = fDistinct[field]->intern(valueOf(field), [this](auto value) {
-                char* copy = fDistinctTexts.reserve(value.size(), kDistinctChunkBytes);
-                if (!value.empty())
-                    std::memcpy(copy, value.data(), value.size());
-                return std::string_view(copy, value.size());
+                return fDistinctTexts.copy(value, kDistinctChunkBytes);
             });
             fCodes[field]->append(code);
         } else {
@@ -346,7 +226,7 @@ void DataTable::appendToRow(const std::vector<std::string_view>& values) {
 void DataTable::sampleLastRow() {
     const qint64 row = rowCount() - 1;
     for (size_t field = 0; field < fFields.size(); ++field) {
-        std::unique_ptr<DistinctValues>& distinct = fSample[field];
+        std::unique_ptr<platform::DistinctTexts>& distinct = fSample[field];
         if (!distinct)
             continue;
         // The table's own copy, which outlives the row handed in.
@@ -378,7 +258,7 @@ void DataTable::chooseCodedFields() {
     for (size_t field = 0; field < fFields.size(); ++field) {
         fRowSlot.push_back(coded[field] ? -1 : int(fRowSlots++));
         if (coded[field]) {
-            fDistinct[field] = std::make_unique<DistinctValues>();
+            fDistinct[field] = std::make_unique<platform::DistinctTexts>();
             fCodes[field] = std::make_unique<FieldCodes>();
         }
     }
@@ -392,7 +272,7 @@ void DataTable::chooseCodedFields() {
 
 std::string_view DataTable::value(qint64 row, int field) const {
     if (const FieldCodes* codes = fCodes[size_t(field)].get())
-        return fDistinct[size_t(field)]->value(codes->at(row));
+        return fDistinct[size_t(field)]->text(codes->at(row));
     const int slot = fRowSlot[size_t(field)];
     const char* start = fRows.rowStarts[size_t(row)];
     const size_t firstCell = size_t(row) * fRowSlots;

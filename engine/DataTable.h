@@ -2,6 +2,7 @@
 
 #include "engine/CellValue.h"
 #include "engine/DateValues.h"
+#include "platform/DistinctTexts.h"
 #include "platform/Error.h"
 
 #include <QList>
@@ -106,19 +107,10 @@ public:
     static constexpr qint64 kSampleRows = 65536;
 
 private:
-    class DistinctValues;
     class FieldCodes;
-    // Texts copied into large chunks, a longer text getting a chunk of its own.
-    struct Arena {
-        std::vector<std::unique_ptr<char[]>> chunks;
-        size_t chunkUsed = 0;
-        size_t chunkSize = 0;
-        size_t chunkBytes = 0;
-        char* reserve(size_t bytes, size_t chunkBytes);
-    };
     // The values kept in the rows themselves, and the memory they take.
     struct RowStore {
-        Arena arena;
+        platform::TextArena arena;
         std::deque<const char*> rowStarts;
         // Per cell kept in the row: its end offset from its row's start. A long row
         // holds kLongRow in its last cell, and its real offsets are in longRowEnds.
@@ -142,12 +134,12 @@ private:
     bool fCodedFieldsChosen = false;
     // Per field while the sample is read: its distinct values so far, or none once
     // they are too many to be worth codes.
-    std::vector<std::unique_ptr<DistinctValues>> fSample;
+    std::vector<std::unique_ptr<platform::DistinctTexts>> fSample;
     // Per field that keeps codes: its distinct values and its rows' codes.
-    std::vector<std::unique_ptr<DistinctValues>> fDistinct;
+    std::vector<std::unique_ptr<platform::DistinctTexts>> fDistinct;
     std::vector<std::unique_ptr<FieldCodes>> fCodes;
     // The coded fields' distinct values, together: looked up for every row.
-    Arena fDistinctTexts;
+    platform::TextArena fDistinctTexts;
 };
 
 } // namespace tabulix

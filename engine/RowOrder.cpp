@@ -2,6 +2,7 @@
 
 #include "engine/CellValue.h"
 #include "engine/CsvSplit.h"
+#include "platform/DistinctTexts.h"
 #include "platform/Error.h"
 
 #include <algorithm>
@@ -41,56 +42,13 @@ private:
     double fEnd = 0;
 };
 
-// Distinct texts, each kept once as a view into the table, found through an
-// open-addressing hash whose slots hold part of the hash beside the text's index, so
-// that a probe reads a text only when it probably is the one looked for.
-class DistinctTexts {
-public:
-    quint32 intern(std::string_view text) {
-        // Filled up to 70%: the tags keep the longer probe runs cheap.
-        if ((fTexts.size() + 1) * 10 > fSlots.size() * 7)
-            grow();
-        const size_t mask = fSlots.size() - 1;
-        const size_t hash = std::hash<std::string_view>()(text);
-        const quint64 tag = quint64(hash >> 32) << 32;
-        for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-            const quint64 held = fSlots[slot];
-            if (held == 0) {
-                fTexts.push_back(text);
-                fSlots[slot] = tag | quint64(fTexts.size());
-                return quint32(fTexts.size() - 1);
-            }
-            if ((held & kTagMask) == tag && fTexts[quint32(held) - 1] == text)
-                return quint32(held) - 1;
-        }
-    }
-    const std::vector<std::string_view>& texts() const { return fTexts; }
-    // Once every text is in: the hash goes, and the views keep no spare room.
-    void releaseIndex() {
-        fSlots = {};
-        fTexts.shrink_to_fit();
-    }
+// Ranking looks each text up once: the hash may fill up more than for a load.
+constexpr int kRankingLoadPercent = 70;
 
-private:
-    static constexpr quint64 kTagMask = 0xFFFFFFFF00000000ULL;
-
-    void grow() {
-        fSlots.assign(std::max<size_t>(1024, fSlots.size() * 2), 0);
-        const size_t mask = fSlots.size() - 1;
-        for (size_t i = 0; i < fTexts.size(); ++i) {
-            const size_t hash = std::hash<std::string_view>()(fTexts[i]);
-            size_t slot = hash & mask;
-            while (fSlots[slot] != 0)
-                slot = (slot + 1) & mask;
-            fSlots[slot] = (quint64(hash >> 32) << 32) | quint64(i + 1);
-        }
-    }
-
-    // High half: the upper half of the text's hash; low half: 1 + its index in
-    // fTexts. 0 is a free slot.
-    std::vector<quint64> fSlots;
-    std::vector<std::string_view> fTexts;
-};
+// The table's own texts, each kept once as a view into it.
+quint32 InternView(platform::DistinctTexts& distinct, std::string_view text) {
+    return distinct.intern(text, [](std::string_view kept) { return kept; });
+}
 
 // A finite double as an unsigned integer of the same order.
 quint64 OrderedBits(double value) {
@@ -120,7 +78,7 @@ std::vector<quint32> OrderByValue(size_t count, ValueOf valueOf, const DataField
     // rather than eight a text while the ranking needs its own memory.
     std::vector<quint32> textOfItem(count, kNotText);
     std::vector<quint32> empties;
-    DistinctTexts distinct;
+    platform::DistinctTexts distinct(kRankingLoadPercent);
     progress.stage(0.3);
     for (size_t i = 0; i < count; ++i) {
         const std::string_view value = valueOf(i);
@@ -130,7 +88,7 @@ std::vector<quint32> OrderByValue(size_t count, ValueOf valueOf, const DataField
             const quint64 key = OrderedBits(*number);
             numbers.push_back({descending ? ~key : key, quint32(i)});
         } else {
-            textOfItem[i] = distinct.intern(value);
+            textOfItem[i] = InternView(distinct, value);
         }
         if (i % kProgressStep == 0)
             progress.report(double(i) / double(count));
@@ -138,8 +96,8 @@ std::vector<quint32> OrderByValue(size_t count, ValueOf valueOf, const DataField
     distinct.releaseIndex();
     progress.stage(0.8);
     std::vector<quint32> ranks = collation.rank(distinct.texts(), progress.forStage());
-    distinct = {};
-    std::vector<quint64> texts; // rank in the high half, item in the low half
+    distinct = platform::DistinctTexts(); // its memory goes before the next step's
+    std::vector<quint64> texts;           // rank in the high half, item in the low half
     texts.reserve(count - numbers.size() - empties.size());
     for (size_t i = 0; i < count; ++i) {
         if (textOfItem[i] == kNotText)
@@ -378,9 +336,9 @@ QStringList RowOrder::distinctValues(int field, int limit, bool* truncated) cons
         *truncated = false;
     if (!isField(field))
         return {};
-    DistinctTexts distinct;
+    platform::DistinctTexts distinct(kRankingLoadPercent);
     for (qint64 row = 0; row < fTable->rowCount(); ++row)
-        distinct.intern(fTable->value(row, field));
+        InternView(distinct, fTable->value(row, field));
     distinct.releaseIndex();
     const std::vector<std::string_view>& values = distinct.texts();
     const std::function<void(double)> noProgress;
