@@ -411,7 +411,12 @@ void XlsxSheet::startFormula(CellMarkup& cell, int row, int column, std::string_
     cell.put("><f>");
     std::string& xml = out();
     xml.append(cell.view());
-    AppendXmlEscaped(formula, xml);
+    // A sum's formula has nothing to escape: a look at its bytes is cheaper than the escaping
+    // loop, which every row's sums went through.
+    if (ClassesOf(formula) & (kEntity | kControl))
+        AppendXmlEscaped(formula, xml);
+    else
+        xml.append(formula);
 }
 
 void XlsxSheet::writeFormula(int row, int column, std::string_view formula, double result,
