@@ -98,14 +98,16 @@ std::optional<double> QuotientValue(const DecimalText& parts, std::uint64_t& who
     return double(whole) / kExactPowersOfTen[parts.fraction.size()];
 }
 
+// The parts' sign on a magnitude; + 0.0 turns -0 into 0, as Excel has no negative zero.
+double Signed(const DecimalText& parts, double magnitude) {
+    return (parts.negative ? -magnitude : magnitude) + 0.0;
+}
+
 // The value of the parts, parsed with from_chars so that the process locale plays
-// no part. excelDigits: as Excel reads a text, significant digits past the 15th
-// becoming zeros; otherwise the nearest double to all the digits.
-double DecimalValue(const DecimalText& parts, bool excelDigits) {
-    std::uint64_t whole = 0;
-    if (const std::optional<double> quotient = QuotientValue(parts, whole))
-        // + 0.0 turns -0 into 0, as Excel has no negative zero.
-        return (parts.negative ? -*quotient : *quotient) + 0.0;
+// no part: for the values QuotientValue cannot give. excelDigits: as Excel reads a
+// text, significant digits past the 15th becoming zeros; otherwise the nearest double
+// to all the digits.
+double ParsedValue(const DecimalText& parts, bool excelDigits) {
     // Plain numbers fit the local buffer; only long digit runs need more.
     char local[32];
     std::string heap;
@@ -136,8 +138,15 @@ double DecimalValue(const DecimalText& parts, bool excelDigits) {
     const auto [end, error] = std::from_chars(digits, digits + size, value);
     if (error != std::errc() || end != digits + size || !std::isfinite(value))
         return std::numeric_limits<double>::quiet_NaN();
-    // + 0.0 turns -0 into 0, as Excel has no negative zero.
-    return (parts.negative ? -value : value) + 0.0;
+    return Signed(parts, value);
+}
+
+// The value of the parts, as ParsedValue gives it: with one division where it can be had so.
+double DecimalValue(const DecimalText& parts, bool excelDigits) {
+    std::uint64_t whole = 0;
+    if (const std::optional<double> quotient = QuotientValue(parts, whole))
+        return Signed(parts, *quotient);
+    return ParsedValue(parts, excelDigits);
 }
 
 // Whether any of the 8 bytes in word is a point or a comma.
@@ -252,9 +261,9 @@ CellValue ClassifyCellValue(std::string_view utf8, DecimalMark mark) {
         return {CellKind::ckText, DecimalValue(parts, true)};
     std::uint64_t whole = 0;
     if (const std::optional<double> quotient = QuotientValue(parts, whole))
-        return {CellKind::ckNumber, (parts.negative ? -*quotient : *quotient) + 0.0,
-                std::int8_t(parts.fraction.size()), whole};
-    return {CellKind::ckNumber, DecimalValue(parts, false)};
+        return {CellKind::ckNumber, Signed(parts, *quotient), std::int8_t(parts.fraction.size()),
+                whole};
+    return {CellKind::ckNumber, ParsedValue(parts, false)};
 }
 
 DecimalEvidence DecimalEvidenceOf(std::string_view utf8) {

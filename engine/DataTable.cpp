@@ -1,6 +1,5 @@
 #include "engine/DataTable.h"
 
-#include "platform/DistinctTexts.h"
 #include "platform/Error.h"
 
 #include <QHash>

@@ -175,6 +175,15 @@ void AppendXmlEscaped(std::string_view text, std::string& out) {
     out.append(text.substr(runStart));
 }
 
+// Appends text as an element's content: whole when its byte classes hold nothing to escape,
+// which a look at its bytes tells sooner than the escaping loop.
+void AppendXmlText(std::string_view text, std::uint8_t classes, std::string& out) {
+    if (classes & (kEntity | kControl))
+        AppendXmlEscaped(text, out);
+    else
+        out.append(text);
+}
+
 bool IsXmlBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
@@ -241,10 +250,7 @@ bool XlsxSheet::AppendStoredText(std::string_view utf8, std::string& out, int ro
         cut = AppendPreparedText(utf8, prepared);
         text = prepared;
     }
-    if (classes & (kEntity | kControl))
-        AppendXmlEscaped(text, out);
-    else
-        out.append(text);
+    AppendXmlText(text, classes, out);
     return cut;
 }
 
@@ -411,12 +417,8 @@ void XlsxSheet::startFormula(CellMarkup& cell, int row, int column, std::string_
     cell.put("><f>");
     std::string& xml = out();
     xml.append(cell.view());
-    // A sum's formula has nothing to escape: a look at its bytes is cheaper than the escaping
-    // loop, which every row's sums went through.
-    if (ClassesOf(formula) & (kEntity | kControl))
-        AppendXmlEscaped(formula, xml);
-    else
-        xml.append(formula);
+    // Every row's sums have formulas with nothing to escape.
+    AppendXmlText(formula, ClassesOf(formula), xml);
 }
 
 void XlsxSheet::writeFormula(int row, int column, std::string_view formula, double result,

@@ -86,9 +86,7 @@ template <class Step> void Measure(const char* name, LoopWatch& watch, Step step
     std::printf("%-28s %8.3f s   event loop waited at most %5lld ms   peak +%.1f MiB\n", name,
                 took / 1000.0, qlonglong(watch.stop()), std::max(0.0, peak - before));
     // The process's peak over every step, as before the reset.
-    if (peakBefore > peak)
-        gPeakMB = std::max(gPeakMB, peakBefore);
-    gPeakMB = std::max(gPeakMB, peak);
+    gPeakMB = std::max({gPeakMB, peakBefore, peak});
 }
 
 } // namespace
