@@ -9,7 +9,6 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
-#include <optional>
 #include <string>
 
 namespace tabulix {
@@ -75,11 +74,12 @@ bool SplitDecimal(std::string_view text, DecimalMark mark, DecimalText& parts) {
 // digits make a whole number below 2^53, and powers of ten up to 10^22 are exact doubles,
 // so the quotient is the nearest double to the text, as from_chars gives it (Clinger's
 // fast path), without building a buffer to parse. Most values of a file qualify.
-// whole: the digits as a whole number.
-std::optional<double> QuotientValue(const DecimalText& parts, std::uint64_t& whole) {
+// whole: the digits as a whole number. False when the value cannot be had so. (Not an
+// optional: the compiler packs one through memory, and reading it back stalls.)
+bool QuotientValue(const DecimalText& parts, std::uint64_t& whole, double& quotient) {
     using xlsx::kExactPowersOfTen;
     if (parts.fraction.size() >= std::size(kExactPowersOfTen))
-        return std::nullopt;
+        return false;
     whole = 0;
     int significant = 0;
     const auto take = [&](char digit) {
@@ -92,10 +92,10 @@ std::optional<double> QuotientValue(const DecimalText& parts, std::uint64_t& who
     for (const char digit : parts.fraction)
         take(digit);
     if (significant > kExcelDigits)
-        return std::nullopt;
-    if (parts.fraction.empty())
-        return double(whole);
-    return double(whole) / kExactPowersOfTen[parts.fraction.size()];
+        return false;
+    quotient = parts.fraction.empty() ? double(whole)
+                                      : double(whole) / kExactPowersOfTen[parts.fraction.size()];
+    return true;
 }
 
 // The parts' sign on a magnitude; + 0.0 turns -0 into 0, as Excel has no negative zero.
@@ -144,8 +144,9 @@ double ParsedValue(const DecimalText& parts, bool excelDigits) {
 // The value of the parts, as ParsedValue gives it: with one division where it can be had so.
 double DecimalValue(const DecimalText& parts, bool excelDigits) {
     std::uint64_t whole = 0;
-    if (const std::optional<double> quotient = QuotientValue(parts, whole))
-        return Signed(parts, *quotient);
+    double quotient = 0;
+    if (QuotientValue(parts, whole, quotient))
+        return Signed(parts, quotient);
     return ParsedValue(parts, excelDigits);
 }
 
@@ -260,8 +261,9 @@ CellValue ClassifyCellValue(std::string_view utf8, DecimalMark mark) {
     if (KeptAsText(parts))
         return {CellKind::ckText, DecimalValue(parts, true)};
     std::uint64_t whole = 0;
-    if (const std::optional<double> quotient = QuotientValue(parts, whole))
-        return {CellKind::ckNumber, Signed(parts, *quotient), std::int8_t(parts.fraction.size()),
+    double quotient = 0;
+    if (QuotientValue(parts, whole, quotient))
+        return {CellKind::ckNumber, Signed(parts, quotient), std::int8_t(parts.fraction.size()),
                 whole};
     return {CellKind::ckNumber, ParsedValue(parts, false)};
 }

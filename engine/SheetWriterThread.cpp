@@ -1,5 +1,7 @@
 #include "engine/SheetWriterThread.h"
 
+#include <bit>
+
 namespace tabulix {
 
 namespace {
@@ -12,63 +14,44 @@ constexpr int kBatchesInFlight = 4;
 
 } // namespace
 
+void CellBatch::addCell(Kind kind, int row, int column, std::uint64_t number, std::int8_t decimals,
+                        bool negative, xlsx::XlsxFormat format, const xlsx::RowFormula* formula,
+                        std::string_view text) {
+    const auto offset = std::uint32_t(fTexts.size());
+    fTexts.append(text);
+    fCells.push_back({kind, decimals, negative, row, column, format, number, formula, offset,
+                      std::uint32_t(text.size())});
+}
+
 void CellBatch::addNumber(int row, int column, double value, xlsx::XlsxFormat format,
                           int decimals) {
-    fCells.push_back(
-        {Kind::Number, std::int8_t(decimals), false, row, column, value, 0, format, 0, 0, 0, 0});
+    addCell(Kind::Number, row, column, std::bit_cast<std::uint64_t>(value), std::int8_t(decimals),
+            false, format);
 }
 
 void CellBatch::addNumber(int row, int column, const xlsx::DecimalNumber& number,
                           xlsx::XlsxFormat format) {
-    fCells.push_back({Kind::Decimal, std::int8_t(number.decimals), number.negative, row, column, 0,
-                      number.digits, format, 0, 0, 0, 0});
+    addCell(Kind::Decimal, row, column, number.digits, std::int8_t(number.decimals),
+            number.negative, format);
 }
 
 bool CellBatch::addText(int row, int column, std::string_view utf8) {
     const auto offset = std::uint32_t(fTexts.size());
     const bool cut = xlsx::XlsxSheet::AppendStoredText(utf8, fTexts, row, column);
     const auto length = std::uint32_t(fTexts.size() - offset);
-    fCells.push_back({Kind::Text, -1, false, row, column, 0, 0, {}, offset, length, 0, 0});
+    fCells.push_back({Kind::Text, -1, false, row, column, {}, 0, nullptr, offset, length});
     return cut;
 }
 
-void CellBatch::addFormula(int row, int column, std::string_view formula, double result,
+void CellBatch::addFormula(int row, int column, const xlsx::RowFormula& formula, double result,
                            int decimals) {
-    fCells.push_back({Kind::NumberFormula,
-                      std::int8_t(decimals),
-                      false,
-                      row,
-                      column,
-                      result,
-                      0,
-                      {},
-                      store(formula),
-                      std::uint32_t(formula.size()),
-                      0,
-                      0});
+    addCell(Kind::NumberFormula, row, column, std::bit_cast<std::uint64_t>(result),
+            std::int8_t(decimals), false, {}, &formula);
 }
 
-void CellBatch::addFormula(int row, int column, std::string_view formula, std::string_view result) {
-    const std::uint32_t formulaText = store(formula);
-    const std::uint32_t resultText = store(result);
-    fCells.push_back({Kind::TextFormula,
-                      -1,
-                      false,
-                      row,
-                      column,
-                      0,
-                      0,
-                      {},
-                      formulaText,
-                      std::uint32_t(formula.size()),
-                      resultText,
-                      std::uint32_t(result.size())});
-}
-
-std::uint32_t CellBatch::store(std::string_view text) {
-    const auto offset = std::uint32_t(fTexts.size());
-    fTexts.append(text);
-    return offset;
+void CellBatch::addFormula(int row, int column, const xlsx::RowFormula& formula,
+                           std::string_view result) {
+    addCell(Kind::TextFormula, row, column, 0, -1, false, {}, &formula, result);
 }
 
 bool CellBatch::full() const {
@@ -84,23 +67,24 @@ void CellBatch::writeTo(xlsx::XlsxSheet& sheet) const {
     for (const Cell& cell : fCells) {
         switch (cell.kind) {
         case Kind::Number:
-            sheet.writeNumber(cell.row, cell.column, cell.number, cell.format, cell.decimals);
+            sheet.writeNumber(cell.row, cell.column, std::bit_cast<double>(cell.number),
+                              cell.format, cell.decimals);
             break;
         case Kind::Decimal:
             sheet.writeNumber(cell.row, cell.column,
-                              xlsx::DecimalNumber{cell.digits, cell.decimals, cell.negative},
+                              xlsx::DecimalNumber{cell.number, cell.decimals, cell.negative},
                               cell.format);
             break;
         case Kind::Text:
             sheet.writeStoredText(cell.row, cell.column, textAt(cell.text, cell.textLength));
             break;
         case Kind::NumberFormula:
-            sheet.writeFormula(cell.row, cell.column, textAt(cell.text, cell.textLength),
-                               cell.number, cell.decimals);
+            sheet.writeFormula(cell.row, cell.column, *cell.formula,
+                               std::bit_cast<double>(cell.number), cell.decimals);
             break;
         case Kind::TextFormula:
-            sheet.writeFormula(cell.row, cell.column, textAt(cell.text, cell.textLength),
-                               textAt(cell.extra, cell.extraLength));
+            sheet.writeFormula(cell.row, cell.column, *cell.formula,
+                               textAt(cell.text, cell.textLength));
             break;
         }
     }

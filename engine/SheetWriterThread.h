@@ -22,9 +22,10 @@ public:
                    xlsx::XlsxFormat format = {});
     // Appends utf8 as the sheet stores it; true when it had to be cut to Excel's limit.
     bool addText(int row, int column, std::string_view utf8);
-    void addFormula(int row, int column, std::string_view formula, double result,
+    // formula: lives until the batch is written.
+    void addFormula(int row, int column, const xlsx::RowFormula& formula, double result,
                     int decimals = -1);
-    void addFormula(int row, int column, std::string_view formula, std::string_view result);
+    void addFormula(int row, int column, const xlsx::RowFormula& formula, std::string_view result);
 
     // Full enough to be worth handing over.
     bool full() const;
@@ -34,24 +35,24 @@ public:
 
 private:
     enum class Kind : std::uint8_t { Number, Decimal, Text, NumberFormula, TextFormula };
+    // Every cell of a batch passes from one thread to the other: kept small.
     struct Cell {
         Kind kind;
         std::int8_t decimals; // Number, NumberFormula: a hint; Decimal: the number's
         bool negative;        // Decimal
         int row;
         int column;
-        double number;           // Number, NumberFormula
-        std::uint64_t digits;    // Decimal
         xlsx::XlsxFormat format; // Number, Decimal
-        // Pieces of fTexts: Text its stored value; formulas the formula and, for
-        // TextFormula, the result.
+        // Number, NumberFormula: the double's bits; Decimal: its digits.
+        std::uint64_t number;
+        const xlsx::RowFormula* formula; // NumberFormula, TextFormula
+        // A piece of fTexts: Text its stored value, TextFormula its result.
         std::uint32_t text;
         std::uint32_t textLength;
-        std::uint32_t extra;
-        std::uint32_t extraLength;
     };
-    // Offset of the copy of text in fTexts.
-    std::uint32_t store(std::string_view text);
+    void addCell(Kind kind, int row, int column, std::uint64_t number, std::int8_t decimals = -1,
+                 bool negative = false, xlsx::XlsxFormat format = {},
+                 const xlsx::RowFormula* formula = nullptr, std::string_view text = {});
     std::string_view textAt(std::uint32_t offset, std::uint32_t length) const {
         return std::string_view(fTexts).substr(offset, length);
     }

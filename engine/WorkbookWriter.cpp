@@ -11,7 +11,6 @@
 #include "xlsx/XlsxWriter.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -27,34 +26,19 @@ constexpr qint64 kCellsPerProgress = 65536;
 constexpr std::string_view kValueError = "#VALUE!";
 constexpr std::string_view kNumberError = "#NUM!";
 
-// The formula of one sum for any row, =B2+D2 in row 2: built once, and per row only
-// the row number goes in between its pieces ("=B", "+D", "").
-class SumFormula {
-public:
-    explicit SumFormula(const std::vector<int>& terms) {
-        for (size_t i = 0; i < terms.size(); ++i) {
-            std::string piece(i == 0 ? "=" : "+");
-            piece += xlsx::ColumnLetters(terms[i] + 1);
-            fPieces.push_back(std::move(piece));
-        }
-        if (!fPieces.empty())
-            fPieces.emplace_back();
+// The formula of one sum for any row, =B2+D2 in row 2: the sheet puts the row's
+// number between its pieces ("=B", "+D", "").
+xlsx::RowFormula SumFormula(const std::vector<int>& terms) {
+    std::vector<std::string> pieces;
+    for (size_t i = 0; i < terms.size(); ++i) {
+        std::string piece(i == 0 ? "=" : "+");
+        piece += xlsx::ColumnLetters(terms[i] + 1);
+        pieces.push_back(std::move(piece));
     }
-    bool empty() const { return fPieces.empty(); }
-
-    // The formula for a 1-based sheet row (rowText its decimal digits), in buffer.
-    std::string_view forRow(std::string_view rowText, std::string& buffer) const {
-        buffer.assign(fPieces.front());
-        for (size_t i = 1; i < fPieces.size(); ++i) {
-            buffer.append(rowText);
-            buffer.append(fPieces[i]);
-        }
-        return buffer;
-    }
-
-private:
-    std::vector<std::string> fPieces;
-};
+    if (!pieces.empty())
+        pieces.emplace_back();
+    return xlsx::RowFormula(std::move(pieces));
+}
 
 // The widths Excel's auto-fit would give: the longest text of each column, header
 // included, as it displays. Counted in code points, the unit of Excel's widths.
@@ -122,13 +106,13 @@ public:
     SheetFiller(xlsx::XlsxWorkbook& workbook, int dataColumns, const std::vector<SumColumn>& sums,
                 std::vector<DecimalMark> marks, DateColumns dates)
         : fWorkbook(workbook), fSheet(workbook.sheet()), fDataColumns(dataColumns), fSums(sums),
-          fWidths(dataColumns + int(sums.size())), fValues(size_t(dataColumns)),
+          fWidths(dataColumns + int(sums.size())), fTerms(size_t(dataColumns)),
           fMarks(std::move(marks)), fDates(std::move(dates)) {
         fMarks.resize(size_t(dataColumns), DecimalMark::dmPoint);
         fDates.resize(size_t(dataColumns));
         fFormulas.reserve(sums.size());
         for (const SumColumn& sum : sums)
-            fFormulas.emplace_back(sum.terms);
+            fFormulas.push_back(SumFormula(sum.terms));
     }
 
     void writeHeader(const QStringList& captions) {
@@ -148,10 +132,12 @@ public:
     void addRow(int row, const std::vector<std::string_view>& cells, CellBatch& batch) {
         for (int column = 0; column < fDataColumns; ++column) {
             const std::string_view value = cells[size_t(column)];
-            CellValue& typed = fValues[size_t(column)];
             if (addDate(row, column, value, batch))
                 continue;
-            typed = ClassifyCellValue(value, fMarks[size_t(column)]);
+            const CellValue typed = ClassifyCellValue(value, fMarks[size_t(column)]);
+            // Field by field: a copy of the whole value would read it back in wider loads
+            // than it was written in, which stalls until the writes are done.
+            fTerms[size_t(column)] = {typed.kind, typed.decimals, typed.number};
             if (typed.kind == CellKind::ckNumber) {
                 if (typed.decimals >= 0)
                     batch.addNumber(
@@ -207,11 +193,11 @@ private:
         const xlsx::XlsxFormat format = fDateFormats[size_t(column)];
         // A date alone is a whole number of days; a time adds a fraction.
         if (date->hasTime) {
-            fValues[size_t(column)] = {CellKind::ckNumber, *serial};
+            fTerms[size_t(column)] = {CellKind::ckNumber, -1, *serial};
             batch.addNumber(row, column, *serial, format);
         } else {
             const auto days = std::uint64_t(*serial);
-            fValues[size_t(column)] = {CellKind::ckNumber, *serial, 0, days};
+            fTerms[size_t(column)] = {CellKind::ckNumber, 0, *serial};
             batch.addNumber(row, column, xlsx::DecimalNumber{days, 0, false}, format);
         }
         // Shown in the format's own width whatever the value's text.
@@ -226,14 +212,11 @@ private:
     }
 
     void addSums(int row, CellBatch& batch) {
-        char digits[16];
-        const auto end = std::to_chars(digits, digits + sizeof digits, row + 1).ptr;
-        const std::string_view rowText(digits, size_t(end - digits));
         for (size_t i = 0; i < fFormulas.size(); ++i) {
-            if (fFormulas[i].empty())
+            const xlsx::RowFormula& formula = fFormulas[i];
+            if (formula.empty())
                 continue;
             const int column = fDataColumns + int(i);
-            const std::string_view formula = fFormulas[i].forRow(rowText, fFormulaText);
             const double result = sumOf(fSums[i].terms);
             if (!std::isfinite(result)) {
                 // Excel's answers: text in a term, or a total past the largest number.
@@ -252,7 +235,7 @@ private:
     double sumOf(const std::vector<int>& terms) const {
         double total = 0;
         for (int term : terms) {
-            const CellValue& value = fValues[size_t(term)];
+            const SumTerm& value = fTerms[size_t(term)];
             if (value.kind != CellKind::ckEmpty)
                 total += value.number;
         }
@@ -264,7 +247,7 @@ private:
     int sumDecimals(const std::vector<int>& terms) const {
         int decimals = 0;
         for (int term : terms) {
-            const CellValue& value = fValues[size_t(term)];
+            const SumTerm& value = fTerms[size_t(term)];
             if (value.kind == CellKind::ckEmpty)
                 continue;
             if (value.decimals < 0)
@@ -278,13 +261,18 @@ private:
     xlsx::XlsxSheet& fSheet;
     const int fDataColumns;
     const std::vector<SumColumn>& fSums;
-    std::vector<SumFormula> fFormulas;
+    std::vector<xlsx::RowFormula> fFormulas; // the batches point into it
     ColumnWidths fWidths;
-    std::vector<CellValue> fValues;  // the current row's data cells, typed
+    // What the sums need of the current row's data cells, typed as ClassifyCellValue does.
+    struct SumTerm {
+        CellKind kind = CellKind::ckEmpty;
+        std::int8_t decimals = -1;
+        double number = 0;
+    };
+    std::vector<SumTerm> fTerms;
     std::vector<DecimalMark> fMarks; // one per data column
     DateColumns fDates;              // one per data column
     std::vector<xlsx::XlsxFormat> fDateFormats;
-    std::string fFormulaText;
     qint64 fCutCells = 0;
 };
 

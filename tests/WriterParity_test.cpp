@@ -30,7 +30,7 @@ struct TestCell {
     enum Kind { Text, Number, NumberFormula, TextFormula } kind;
     int row;
     int column;
-    std::string text; // Text: the value; formulas: the formula
+    std::string text; // Text: the value; formulas: the formula, "{r}" for the row's number
     double number = 0;
     std::string result; // TextFormula
     int format = 0;     // 0, or 1 + an index into TestSheet::formats
@@ -85,6 +85,26 @@ std::string LibraryText(const std::string& text) {
     return plain;
 }
 
+constexpr std::string_view kRowNumber = "{r}";
+
+// Ours is told the pieces between the row's numbers, as the sums are.
+xlsx::RowFormula OurFormula(std::string_view formula) {
+    std::vector<std::string> pieces;
+    for (size_t at; (at = formula.find(kRowNumber)) != std::string_view::npos;) {
+        pieces.emplace_back(formula.substr(0, at));
+        formula.remove_prefix(at + kRowNumber.size());
+    }
+    pieces.emplace_back(formula);
+    return xlsx::RowFormula(std::move(pieces));
+}
+
+// The library is told the whole formula of its row.
+std::string LibraryFormula(std::string formula, int row) {
+    for (size_t at; (at = formula.find(kRowNumber)) != std::string::npos;)
+        formula.replace(at, kRowNumber.size(), std::to_string(row + 1));
+    return formula;
+}
+
 void WriteOurs(const TestSheet& sheetCase, const QString& path) {
     const int descriptor =
         ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_TRUNC, 0644);
@@ -104,10 +124,10 @@ void WriteOurs(const TestSheet& sheetCase, const QString& path) {
                 sheet.writeNumber(cell.row, cell.column, cell.number);
                 break;
             case TestCell::NumberFormula:
-                sheet.writeFormula(cell.row, cell.column, cell.text, cell.number);
+                sheet.writeFormula(cell.row, cell.column, OurFormula(cell.text), cell.number);
                 break;
             case TestCell::TextFormula:
-                sheet.writeFormula(cell.row, cell.column, cell.text, cell.result);
+                sheet.writeFormula(cell.row, cell.column, OurFormula(cell.text), cell.result);
                 break;
             }
         }
@@ -151,11 +171,13 @@ void WriteReference(const TestSheet& sheetCase, const QString& path, const QStri
             break;
         case TestCell::NumberFormula:
             error = worksheet_write_formula_num(sheet, cell.row, lxw_col_t(cell.column),
-                                                cell.text.c_str(), nullptr, cell.number);
+                                                LibraryFormula(cell.text, cell.row).c_str(),
+                                                nullptr, cell.number);
             break;
         case TestCell::TextFormula:
             error = worksheet_write_formula_str(sheet, cell.row, lxw_col_t(cell.column),
-                                                cell.text.c_str(), nullptr, cell.result.c_str());
+                                                LibraryFormula(cell.text, cell.row).c_str(),
+                                                nullptr, cell.result.c_str());
             break;
         }
         ASSERT_EQ(error, LXW_NO_ERROR) << lxw_strerror(error);
@@ -190,12 +212,12 @@ std::vector<TestSheet> Sheets() {
         Text(1, 0, "Ana"),
         Number(1, 1, 12),
         Number(1, 2, -3.5),
-        Formula(1, 3, "=B2+C2", 8.5),
+        Formula(1, 3, "=B{r}+C{r}", 8.5),
         Number(1, 5, 123456789012345),
         Text(2, 0, "Luis"),
         Number(2, 1, 0.1),
         Number(2, 2, 1e-7),
-        Formula(2, 3, "B3+C3", 0.1000001),
+        Formula(2, 3, "B{r}+C{r}", 0.1000001),
         Number(2, 4, 1e300),
         Formula(2, 5, "=B3/0", std::string("#DIV/0!")),
         Number(4, 0, 0), // a row left out between
@@ -256,7 +278,7 @@ std::vector<TestSheet> Sheets() {
     }
     for (int column = 0; column < 16384; ++column)
         wide.cells.push_back(Number(1, column, double(column)));
-    wide.cells.push_back(Formula(2, 16383, "=XFC2+A2", 16382));
+    wide.cells.push_back(Formula(2, 16383, "=XFC{r}+A2", 16382));
     wide.frozenRows = 1;
     sheets.push_back(wide);
 
@@ -268,12 +290,12 @@ std::vector<TestSheet> Sheets() {
                        Text(0, 2, "A+B", 1),
                        Text(1, 0, "texto"),
                        Number(1, 1, 2),
-                       Formula(1, 2, "=A2+B2", std::string("#VALUE!")),
+                       Formula(1, 2, "=A{r}+B{r}", std::string("#VALUE!")),
                        Text(2, 0, "007"),
                        Number(2, 1, 1),
                        Formula(2, 2, "=A3+B3", 8),
                        Text(3, 0, "a&b<c>"),
-                       Formula(3, 2, "=A4&\"<x>\"", std::string("a&b<c><x>"))};
+                       Formula(3, 2, "=A{r}&\"<x>\"", std::string("a&b<c><x>"))};
     textTerms.frozenRows = 1;
     sheets.push_back(textTerms);
     return sheets;

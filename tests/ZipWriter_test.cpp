@@ -71,7 +71,7 @@ TEST(ParallelDeflateTest, PiecesJoinIntoOneStreamWithTheWholeCrc) {
         });
         // Handed over in uneven runs, as rows come.
         for (size_t pos = 0; pos < text.size(); pos += 777) {
-            deflate.buffer().append(text.substr(pos, 777));
+            deflate.append(text.substr(pos, 777));
             deflate.handOverIfFull();
         }
         const ParallelDeflate::Result result = deflate.finish();
@@ -90,7 +90,7 @@ TEST(ParallelDeflateTest, AFailingSinkStopsTheStreamWithItsError) {
     EXPECT_THROW(
         {
             for (size_t pos = 0; pos < text.size(); pos += 4096) {
-                deflate.buffer().append(text.substr(pos, 4096));
+                deflate.append(text.substr(pos, 4096));
                 deflate.handOverIfFull();
             }
             deflate.finish();
@@ -102,7 +102,7 @@ TEST(ParallelDeflateTest, AbandonedMidwayStopsCleanly) {
     std::string compressed;
     {
         ParallelDeflate deflate([&](std::string_view piece) { compressed.append(piece); });
-        deflate.buffer() = SampleText(3 * ParallelDeflate::kPieceBytes, 5);
+        deflate.append(SampleText(3 * ParallelDeflate::kPieceBytes, 5));
         deflate.handOverIfFull();
     }
     SUCCEED();

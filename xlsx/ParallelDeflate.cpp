@@ -3,6 +3,7 @@
 #include "xlsx/Deflate.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tabulix::xlsx {
 
@@ -25,7 +26,6 @@ ParallelDeflate::ParallelDeflate(Sink sink)
     // caller's own.
     for (unsigned i = 0; i < 2 * workers; ++i)
         fFree.push_back(std::make_unique<Piece>());
-    fCurrent->input.reserve(kPieceBytes + kPieceBytes / 4);
     for (unsigned i = 0; i < workers; ++i)
         fWorkers.emplace_back([this] { run(); });
 }
@@ -50,6 +50,24 @@ void ParallelDeflate::throwIfFailed() {
         std::rethrow_exception(fError);
 }
 
+void ParallelDeflate::grow(size_t bytes) {
+    // A piece has room for a full piece and a long cell past it; only a longer text
+    // makes it larger.
+    const size_t room = std::max(kPieceBytes + kPieceBytes / 4, fCurrent->inputSize + bytes);
+    std::unique_ptr<char[]> input(new char[room]);
+    if (fCurrent->inputSize > 0)
+        std::memcpy(input.get(), fCurrent->input.get(), fCurrent->inputSize);
+    fCurrent->input = std::move(input);
+    fCurrent->inputRoom = room;
+}
+
+void ParallelDeflate::append(std::string_view bytes) {
+    char* at = room(bytes.size());
+    if (!bytes.empty())
+        std::memcpy(at, bytes.data(), bytes.size());
+    advance(at + bytes.size());
+}
+
 void ParallelDeflate::handOver(bool last) {
     fCurrent->index = fNextIndex++;
     fCurrent->last = last;
@@ -64,7 +82,7 @@ void ParallelDeflate::handOver(bool last) {
     fCurrent = std::move(fFree.back());
     fFree.pop_back();
     lock.unlock();
-    fCurrent->input.clear();
+    fCurrent->inputSize = 0;
 }
 
 ParallelDeflate::Result ParallelDeflate::finish() {
@@ -90,13 +108,14 @@ void ParallelDeflate::run() {
             fToCompress.pop_front();
         }
         try {
-            const size_t room = DeflateBound(piece->input.size());
+            const std::string_view input(piece->input.get(), piece->inputSize);
+            const size_t room = DeflateBound(input.size());
             if (piece->outputRoom < room) {
                 piece->output.reset(new char[room]);
                 piece->outputRoom = room;
             }
-            piece->outputBytes = DeflateInto(piece->input, piece->last, piece->output.get());
-            const std::uint32_t crc = Crc32(0, piece->input);
+            piece->outputBytes = DeflateInto(input, piece->last, piece->output.get());
+            const std::uint32_t crc = Crc32(0, input);
             {
                 // The pieces go to the sink in order: wait for this one's turn.
                 std::unique_lock lock(fMutex);
@@ -108,8 +127,8 @@ void ParallelDeflate::run() {
             // Only the piece whose turn it is gets here, so the sink runs alone.
             fSink(std::string_view(piece->output.get(), piece->outputBytes));
             std::lock_guard lock(fMutex);
-            fResult.crc = CombineCrc32(fResult.crc, crc, piece->input.size());
-            fResult.size += piece->input.size();
+            fResult.crc = CombineCrc32(fResult.crc, crc, piece->inputSize);
+            fResult.size += piece->inputSize;
             fResult.compressedSize += piece->outputBytes;
             ++fNextToWrite;
             fFree.push_back(std::move(piece));

@@ -15,11 +15,11 @@
 namespace tabulix::xlsx {
 
 // Deflates one long stream in pieces on worker threads while the caller produces
-// the next pieces: the caller fills buffer() and calls handOverIfFull() now and
-// then, and finish() at the end. Each piece is compressed on its own (see
-// DeflatePiece) with its own CRC-32; the compressed pieces reach the sink in the
-// stream's order, and their CRC-32s are combined into the stream's. Pieces in
-// flight are bounded, so memory stays flat however long the stream.
+// the next pieces: the caller writes into the current piece (room() and advance(),
+// or append()) and calls handOverIfFull() now and then, and finish() at the end. Each piece is
+// compressed on its own (see DeflatePiece) with its own CRC-32; the compressed pieces reach the
+// sink in the stream's order, and their CRC-32s are combined into the stream's. Pieces in flight
+// are bounded, so memory stays flat however long the stream.
 class ParallelDeflate {
 public:
     // Called on a worker thread, one piece at a time, in order; may throw.
@@ -36,10 +36,20 @@ public:
     ParallelDeflate(const ParallelDeflate&) = delete;
     ParallelDeflate& operator=(const ParallelDeflate&) = delete;
 
-    std::string& buffer() { return fCurrent->input; }
+    // Where at least bytes more can be written into the current piece; advance() takes
+    // what was written. Markup written in place costs no copy, and copying bytes just
+    // written stalls the processor until its stores are done.
+    char* room(size_t bytes) {
+        if (fCurrent->inputRoom - fCurrent->inputSize < bytes)
+            grow(bytes);
+        return fCurrent->input.get() + fCurrent->inputSize;
+    }
+    // end: past the last byte written since room().
+    void advance(const char* end) { fCurrent->inputSize = size_t(end - fCurrent->input.get()); }
+    void append(std::string_view bytes);
     // Hands the buffer over once it holds a piece's worth. Throws a worker's error.
     void handOverIfFull() {
-        if (fCurrent->input.size() >= kPieceBytes)
+        if (fCurrent->inputSize >= kPieceBytes)
             handOver(false);
     }
     // Compresses what is left as the stream's end and waits for every piece to
@@ -54,12 +64,15 @@ private:
     struct Piece {
         std::uint64_t index = 0;
         bool last = false;
-        std::string input;
+        std::unique_ptr<char[]> input;
+        size_t inputRoom = 0;
+        size_t inputSize = 0;
         std::unique_ptr<char[]> output;
         size_t outputRoom = 0;
         size_t outputBytes = 0;
     };
 
+    void grow(size_t bytes);
     void handOver(bool last);
     void run();
     void stop();

@@ -35,6 +35,11 @@ constexpr size_t kColumnElementBytes = 96;
 constexpr size_t kStoredBlockBytes = 65535;
 constexpr size_t kStoredBlockHeader = 5;
 constexpr int kMaxRows = 1048576;
+// The most markup a row's start or a cell takes beside its text or formula:
+// "</row><row r=\"1048576\">", or a reference, a format, a type, an inline text's
+// opening and closing, a number and the cell's end.
+constexpr size_t kRowMarkupRoom = 32;
+constexpr size_t kCellMarkupRoom = 192;
 
 // What a byte of a cell's text asks for.
 enum ByteClass : std::uint8_t {
@@ -254,14 +259,27 @@ bool XlsxSheet::AppendStoredText(std::string_view utf8, std::string& out, int ro
     return cut;
 }
 
+RowFormula::RowFormula(std::vector<std::string> pieces) {
+    if (!pieces.empty() && pieces.front().starts_with('='))
+        pieces.front().erase(0, 1);
+    for (std::string& piece : pieces) {
+        std::string escaped;
+        AppendXmlText(piece, ClassesOf(piece), escaped);
+        fBytes += escaped.size();
+        fPieces.push_back(std::move(escaped));
+    }
+}
+
+// A cell's markup and value, written straight into the sheet's current piece.
 class XlsxSheet::CellMarkup {
 public:
+    explicit CellMarkup(char* at) : fEnd(at) {}
     void put(std::string_view text) {
         std::memcpy(fEnd, text.data(), text.size());
         fEnd += text.size();
     }
     void put(char c) { *fEnd++ = c; }
-    // Copied as a whole block, which the buffer always has room for here.
+    // Copied as a whole block, which the room taken always leaves space for.
     void put(const MarkupPiece& piece) {
         std::memcpy(fEnd, piece.bytes, sizeof piece.bytes);
         fEnd += piece.size;
@@ -272,13 +290,15 @@ public:
     void putInteger(long long value) {
         fEnd = std::to_chars(fEnd, fEnd + kNumberTextRoom, value).ptr;
     }
-    std::string_view view() const { return {fBuffer, size_t(fEnd - fBuffer)}; }
+    // A row's number from its piece of markup, without the closing quote.
+    void putRowNumber(const MarkupPiece& digitsAndQuote) {
+        put(digitsAndQuote);
+        --fEnd;
+    }
+    char* end() const { return fEnd; }
 
 private:
-    // The longest markup: a reference, a format and the inline text's opening, or a
-    // number and the cell's end.
-    char fBuffer[192];
-    char* fEnd = fBuffer;
+    char* fEnd;
 };
 
 XlsxSheet::XlsxSheet(ZipWriter& zip, int columnCount)
@@ -297,7 +317,7 @@ XlsxSheet::XlsxSheet(ZipWriter& zip, int columnCount)
     fZip.skip(StoredBlocksSize(fHeadBytes));
     fDeflate = std::make_unique<ParallelDeflate>(
         [&zip](std::string_view compressed) { zip.append(compressed); });
-    out().append(kSheetDataStart);
+    fDeflate->append(kSheetDataStart);
 }
 
 void XlsxSheet::MarkupPiece::assign(std::string_view text) {
@@ -309,20 +329,21 @@ void XlsxSheet::MarkupPiece::assign(std::string_view text) {
 void XlsxSheet::startRow(int row) {
     if (row < fRow || row >= kMaxRows)
         FailCell(row, 0, QStringLiteral("las filas no van en orden"));
-    std::string& xml = out();
+    CellMarkup markup(fDeflate->room(kRowMarkupRoom));
     if (fRow >= 0)
-        xml.append("</row>");
+        markup.put("</row>");
     fRow = row;
     fLastRow = row;
     fLastColumnInRow = -1;
     fRowDigits.assign(std::to_string(row + 1) + '"');
-    xml.append("<row r=\"");
-    xml.append(fRowDigits.view());
-    xml.append(">");
+    markup.put("<row r=\"");
+    markup.put(fRowDigits);
+    markup.put('>');
+    fDeflate->advance(markup.end());
 }
 
-void XlsxSheet::startCell(CellMarkup& cell, int row, int column, XlsxFormat format,
-                          std::string_view type) {
+XlsxSheet::CellMarkup XlsxSheet::startCell(int row, int column, XlsxFormat format,
+                                           std::string_view type, size_t contentBytes) {
     if (row != fRow)
         startRow(row);
     if (column <= fLastColumnInRow || column >= fColumnCount)
@@ -331,6 +352,7 @@ void XlsxSheet::startCell(CellMarkup& cell, int row, int column, XlsxFormat form
     if (fFirstColumn < 0 || column < fFirstColumn)
         fFirstColumn = column;
     fLastColumn = std::max(fLastColumn, column);
+    CellMarkup cell(fDeflate->room(kCellMarkupRoom + contentBytes));
     cell.put(fCellStarts[size_t(column)]);
     cell.put(fRowDigits);
     if (format.fIndex != 0) {
@@ -343,10 +365,11 @@ void XlsxSheet::startCell(CellMarkup& cell, int row, int column, XlsxFormat form
         cell.put(type);
         cell.put('"');
     }
+    return cell;
 }
 
-void XlsxSheet::endCell(std::string_view end) {
-    out().append(end);
+void XlsxSheet::endCell(const CellMarkup& cell) {
+    fDeflate->advance(cell.end());
     fDeflate->handOverIfFull();
 }
 
@@ -358,90 +381,88 @@ bool XlsxSheet::writeText(int row, int column, std::string_view utf8, XlsxFormat
 }
 
 void XlsxSheet::writeStoredText(int row, int column, std::string_view stored, XlsxFormat format) {
-    CellMarkup cell;
     if (stored.empty()) {
         if (format.fIndex != 0) {
-            startCell(cell, row, column, format, {});
+            CellMarkup cell = startCell(row, column, format, {});
             cell.put("/>");
-            endCell(cell.view());
+            endCell(cell);
         }
         return;
     }
-    startCell(cell, row, column, format, "inlineStr");
+    CellMarkup cell = startCell(row, column, format, "inlineStr", stored.size());
     // Blanks at either end would be dropped by XML readers unless marked.
     cell.put(IsXmlBlank(stored.front()) || IsXmlBlank(stored.back())
                  ? std::string_view("><is><t xml:space=\"preserve\">")
                  : std::string_view("><is><t>"));
-    std::string& xml = out();
-    xml.append(cell.view());
-    xml.append(stored);
-    endCell("</t></is></c>");
+    cell.put(stored);
+    cell.put("</t></is></c>");
+    endCell(cell);
 }
 
 void XlsxSheet::writeNumber(int row, int column, double value, XlsxFormat format, int decimals) {
     if (!std::isfinite(value))
         FailCell(row, column, QStringLiteral("el valor no es un número finito"));
-    CellMarkup cell;
-    startCell(cell, row, column, format, {});
+    CellMarkup cell = startCell(row, column, format, {});
     cell.put("><v>");
     putNumber(cell, column, format, value, decimals);
     cell.put("</v></c>");
-    endCell(cell.view());
+    endCell(cell);
 }
 
 void XlsxSheet::writeNumber(int row, int column, const DecimalNumber& number, XlsxFormat format) {
-    CellMarkup cell;
-    startCell(cell, row, column, format, {});
+    CellMarkup cell = startCell(row, column, format, {});
     cell.put("><v>");
     putNumber(cell, column, format, number);
     cell.put("</v></c>");
-    endCell(cell.view());
+    endCell(cell);
 }
 
 template <typename... Number>
 void XlsxSheet::putNumber(CellMarkup& cell, int column, XlsxFormat format,
                           const Number&... number) {
-    const size_t start = cell.view().size();
+    const char* start = cell.end();
     cell.putNumber(number...);
     if (format.fIndex == 0) {
         int& widest = fNumberChars[size_t(column)];
-        widest = std::max(widest, int(cell.view().size() - start));
+        widest = std::max(widest, int(cell.end() - start));
     }
 }
 
-void XlsxSheet::startFormula(CellMarkup& cell, int row, int column, std::string_view formula,
-                             std::string_view type) {
-    if (formula.starts_with('='))
-        formula.remove_prefix(1);
-    startCell(cell, row, column, {}, type);
+XlsxSheet::CellMarkup XlsxSheet::startFormula(int row, int column, const RowFormula& formula,
+                                              std::string_view type, size_t resultBytes) {
+    if (formula.empty())
+        FailCell(row, column, QStringLiteral("la fórmula está vacía"));
+    const size_t rowNumbers = formula.fPieces.size() - 1;
+    CellMarkup cell = startCell(
+        row, column, {}, type, formula.fBytes + rowNumbers * sizeof fRowDigits.bytes + resultBytes);
     cell.put("><f>");
-    std::string& xml = out();
-    xml.append(cell.view());
-    // Every row's sums have formulas with nothing to escape.
-    AppendXmlText(formula, ClassesOf(formula), xml);
+    cell.put(formula.fPieces.front());
+    for (size_t i = 1; i < formula.fPieces.size(); ++i) {
+        cell.putRowNumber(fRowDigits);
+        cell.put(formula.fPieces[i]);
+    }
+    cell.put("</f><v>");
+    return cell;
 }
 
-void XlsxSheet::writeFormula(int row, int column, std::string_view formula, double result,
+void XlsxSheet::writeFormula(int row, int column, const RowFormula& formula, double result,
                              int decimals) {
     if (!std::isfinite(result))
         FailCell(row, column, QStringLiteral("el valor no es un número finito"));
-    CellMarkup cell;
-    startFormula(cell, row, column, formula, {});
-    CellMarkup end;
-    end.put("</f><v>");
-    putNumber(end, column, {}, result, decimals);
-    end.put("</v></c>");
-    endCell(end.view());
+    CellMarkup cell = startFormula(row, column, formula, {}, 0);
+    putNumber(cell, column, {}, result, decimals);
+    cell.put("</v></c>");
+    endCell(cell);
 }
 
-void XlsxSheet::writeFormula(int row, int column, std::string_view formula,
+void XlsxSheet::writeFormula(int row, int column, const RowFormula& formula,
                              std::string_view result) {
-    CellMarkup cell;
-    startFormula(cell, row, column, formula, "str");
-    std::string& xml = out();
-    xml.append("</f><v>");
-    AppendStoredText(result, xml, row, column);
-    endCell("</v></c>");
+    fText.clear();
+    AppendStoredText(result, fText, row, column);
+    CellMarkup cell = startFormula(row, column, formula, "str", fText.size());
+    cell.put(fText);
+    cell.put("</v></c>");
+    endCell(cell);
 }
 
 void XlsxSheet::setColumnWidth(int column, double width) {
@@ -496,10 +517,9 @@ std::string XlsxSheet::head() const {
 }
 
 void XlsxSheet::finish() {
-    std::string& xml = out();
     if (fRow >= 0)
-        xml.append("</row>");
-    xml.append(kSheetEnd);
+        fDeflate->append("</row>");
+    fDeflate->append(kSheetEnd);
     const ParallelDeflate::Result data = fDeflate->finish();
     fDeflate.reset();
 

@@ -26,6 +26,21 @@ private:
     int fIndex = 0; // into the styles' cellXfs
 };
 
+// A formula whose text differs from row to row only by the row's number, as a sum's
+// =B7+D7 does: the pieces between which the sheet puts the number of the row it is
+// written in. Made once for every row; a formula of one piece is the same in all.
+class RowFormula {
+public:
+    // {"=B", "+D", ""} for =B7+D7 in row 7; the leading "=" may be left out.
+    explicit RowFormula(std::vector<std::string> pieces);
+    bool empty() const { return fPieces.empty(); }
+
+private:
+    friend class XlsxSheet;
+    std::vector<std::string> fPieces; // escaped for the sheet's XML
+    size_t fBytes = 0;                // of all the pieces
+};
+
 // The workbook's single worksheet. Rows are streamed: they must be written in
 // ascending order, and within a row the columns too, from one thread at a time.
 // Rows and columns are 0-based. Every call throws tabulix::Error on failure.
@@ -51,11 +66,11 @@ public:
     void writeNumber(int row, int column, double value, XlsxFormat format = {}, int decimals = -1);
     // The same for a number known by the decimal text it was read from.
     void writeNumber(int row, int column, const DecimalNumber& number, XlsxFormat format = {});
-    // A formula (with or without its leading "=") and the result it stores, shown
-    // by viewers that do not recalculate.
-    void writeFormula(int row, int column, std::string_view formula, double result,
+    // A formula, not empty, and the result it stores, shown by viewers that do not
+    // recalculate.
+    void writeFormula(int row, int column, const RowFormula& formula, double result,
                       int decimals = -1);
-    void writeFormula(int row, int column, std::string_view formula, std::string_view result);
+    void writeFormula(int row, int column, const RowFormula& formula, std::string_view result);
     // Width in Excel's character units; may be called after the last row.
     void setColumnWidth(int column, double width);
     // The most characters of a number written in column without a format, a formula's
@@ -69,24 +84,25 @@ private:
     friend class XlsxWorkbook;
     XlsxSheet(ZipWriter& zip, int columnCount);
 
-    // A cell's markup around its value, put together on the stack and appended at once: a
-    // sheet has millions of cells, and an append per piece of markup cost more than the
-    // pieces themselves.
+    // A cell's markup and value, written in place: a sheet has millions of cells, and an
+    // append per piece of markup cost more than the pieces themselves.
     class CellMarkup;
 
-    std::string& out() { return fDeflate->buffer(); }
-    // Checks the cell's place and puts its tag's start into cell. Every cell names its place
-    // (r="B7"), though the format lets a cell that follows its neighbour leave it out:
-    // Gnumeric reads such a cell into column -1 and loses the row.
-    void startCell(CellMarkup& cell, int row, int column, XlsxFormat format, std::string_view type);
-    // Appends the rest of the cell's markup.
-    void endCell(std::string_view end);
+    // Checks the cell's place and writes its tag's start, with room after it for the
+    // rest of the markup and contentBytes of text. Every cell names its place (r="B7"),
+    // though the format lets a cell that follows its neighbour leave it out: Gnumeric
+    // reads such a cell into column -1 and loses the row.
+    CellMarkup startCell(int row, int column, XlsxFormat format, std::string_view type,
+                         size_t contentBytes = 0);
+    // Takes what the cell's markup holds into the sheet.
+    void endCell(const CellMarkup& cell);
     // Puts a number's text into cell; a plain one's characters count for its column.
     template <typename... Number>
     void putNumber(CellMarkup& cell, int column, XlsxFormat format, const Number&... number);
     void startRow(int row);
-    void startFormula(CellMarkup& cell, int row, int column, std::string_view formula,
-                      std::string_view type);
+    // A formula cell up to its value, with room for resultBytes of it.
+    CellMarkup startFormula(int row, int column, const RowFormula& formula, std::string_view type,
+                            size_t resultBytes);
     std::string head() const;
     // Ends the sheet's stream and completes its zip entry.
     void finish();
