@@ -30,6 +30,26 @@ inline std::uint64_t Word(const char* p) {
     return word;
 }
 
+inline std::uint32_t HalfWord(const char* p) {
+    std::uint32_t word;
+    std::memcpy(&word, p, 4);
+    return word;
+}
+
+// The bytes of a text past its whole words, read from the text in place, in loads that
+// overlap: copied into a word first they would be read back wider than they were
+// written, which stalls the processor until the copy is done.
+inline std::uint64_t TailOf(const char* text, size_t size) {
+    if (size >= 8)
+        return size % 8 == 0 ? 0 : Word(text + size - 8);
+    if (size >= 4)
+        return HalfWord(text) | std::uint64_t(HalfWord(text + size - 4)) << 32;
+    if (size == 0)
+        return 0;
+    const auto byte = [text](size_t at) { return std::uint64_t(std::uint8_t(text[at])); };
+    return byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
+}
+
 } // namespace detail
 
 // A hash of a text, a word at a time: the texts looked up are mostly short. Inline, as
@@ -37,15 +57,11 @@ inline std::uint64_t Word(const char* p) {
 inline std::uint64_t HashOf(std::string_view text) {
     constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
     std::uint64_t hash = text.size() * kMultiplier;
-    size_t at = 0;
-    for (; at + 8 <= text.size(); at += 8) {
+    for (size_t at = 0; at + 8 <= text.size(); at += 8) {
         hash = (hash ^ detail::Word(text.data() + at)) * kMultiplier;
         hash ^= hash >> 29;
     }
-    std::uint64_t tail = 0;
-    if (at < text.size())
-        std::memcpy(&tail, text.data() + at, text.size() - at);
-    hash = (hash ^ tail) * kMultiplier;
+    hash = (hash ^ detail::TailOf(text.data(), text.size())) * kMultiplier;
     return hash ^ hash >> 32;
 }
 
@@ -55,12 +71,8 @@ inline bool SameText(const char* a, const char* b, size_t size) {
     using detail::Word;
     if (size >= 8 && size <= 16) // two words, overlapping when shorter than 16
         return Word(a) == Word(b) && Word(a + size - 8) == Word(b + size - 8);
-    if (size < 8) {
-        for (size_t i = 0; i < size; ++i)
-            if (a[i] != b[i])
-                return false;
-        return true;
-    }
+    if (size < 8) // the tail holds every byte of a text this short
+        return detail::TailOf(a, size) == detail::TailOf(b, size);
     return std::memcmp(a, b, size) == 0;
 }
 
