@@ -38,7 +38,9 @@ bool CsvDataRows::next(std::vector<std::string_view>& values) {
         // place in the row and is left out.
         for (size_t i = 0; i < used; ++i)
             if (const int field = fFieldOfColumn[i]; field >= 0 && field < fFieldCount)
-                values[size_t(field)] = fields[i];
+                // Part by part, as the split has just written them: a view read back
+                // whole, wider than its parts were written, stalls until they are done.
+                values[size_t(field)] = std::string_view(fields[i].data(), fields[i].size());
         noteQuoted(used);
         // Trailing separators add empty fields, which lose nothing.
         if (fields.size() > size_t(fHeaderFields) &&
