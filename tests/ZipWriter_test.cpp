@@ -54,12 +54,18 @@ std::string Inflate(std::string_view compressed, size_t expected) {
 }
 
 TEST(ParallelDeflateTest, PiecesJoinIntoOneStreamWithTheWholeCrc) {
+    constexpr size_t kPiece = ParallelDeflate::kPieceBytes;
     const struct {
         const char* name;
         size_t bytes;
-    } cases[] = {{"empty", 0},
-                 {"one piece", 1000},
-                 {"many pieces", 9 * ParallelDeflate::kPieceBytes + 12345}};
+        size_t run; // appended at a time, as rows come
+        int pieces;
+    } cases[] = {{"empty", 0, 777, 1},
+                 {"one piece", 1000, 777, 1},
+                 {"many pieces", 9 * kPiece + 12345, 777, 10},
+                 // Each run outgrows the piece's room and is handed over whole; the
+                 // stream's end follows in a piece of its own.
+                 {"runs longer than a piece", 5 * kPiece + 3, 2 * kPiece + 1, 4}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string text = SampleText(c.bytes, 7);
@@ -69,9 +75,8 @@ TEST(ParallelDeflateTest, PiecesJoinIntoOneStreamWithTheWholeCrc) {
             compressed.append(piece);
             ++calls;
         });
-        // Handed over in uneven runs, as rows come.
-        for (size_t pos = 0; pos < text.size(); pos += 777) {
-            deflate.append(text.substr(pos, 777));
+        for (size_t pos = 0; pos < text.size(); pos += c.run) {
+            deflate.append(text.substr(pos, c.run));
             deflate.handOverIfFull();
         }
         const ParallelDeflate::Result result = deflate.finish();
@@ -80,7 +85,7 @@ TEST(ParallelDeflateTest, PiecesJoinIntoOneStreamWithTheWholeCrc) {
         EXPECT_EQ(result.crc,
                   crc32(0, reinterpret_cast<const Bytef*>(text.data()), uInt(text.size())));
         EXPECT_EQ(Inflate(compressed, text.size()), text);
-        EXPECT_EQ(calls, int(text.size() / ParallelDeflate::kPieceBytes) + 1);
+        EXPECT_EQ(calls, c.pieces);
     }
 }
 
