@@ -63,9 +63,9 @@ TEST(ParallelDeflateTest, PiecesJoinIntoOneStreamWithTheWholeCrc) {
     } cases[] = {{"empty", 0, 777, 1},
                  {"one piece", 1000, 777, 1},
                  {"many pieces", 9 * kPiece + 12345, 777, 10},
-                 // Each run outgrows the piece's room and is handed over whole; the
-                 // stream's end follows in a piece of its own.
-                 {"runs longer than a piece", 5 * kPiece + 3, 2 * kPiece + 1, 4}};
+                 // Every second run outgrows the room left in the piece, whose bytes
+                 // move to a larger one.
+                 {"runs that outgrow a piece", 5 * kPiece + 3, kPiece * 4 / 5, 4}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string text = SampleText(c.bytes, 7);
