@@ -184,18 +184,19 @@ bool ParseDatesAsText(const QString& text) {
                     .arg(value));
 }
 
-std::optional<double> DateSerial(std::string_view utf8, const DateColumn& column) {
+bool ReadDateSerial(std::string_view utf8, const DateColumn& column, double& serial) {
     DateParts parts;
     if (!SplitDate(utf8, parts) || parts.separator != column.separator ||
         parts.yearFirst != (column.order == DateOrder::doYearFirst))
-        return std::nullopt;
+        return false;
     const YearMonthDay date = InOrder(parts, column.order);
     if (!IsSheetDate(date))
-        return std::nullopt;
+        return false;
     const qint64 days =
         DaysFromCivil(date.year, date.month, date.day) - DaysFromCivil(1899, 12, 30);
     const int seconds = parts.hour * 3600 + parts.minute * 60 + parts.secondOfMinute;
-    return double(days) + double(seconds) / kSecondsPerDay;
+    serial = double(days) + double(seconds) / kSecondsPerDay;
+    return true;
 }
 
 std::string_view DateNumberFormat(const DateColumn& column) {

@@ -42,8 +42,17 @@ DateOrder SystemDateOrder();
 bool ParseDatesAsText(const QString& text);
 
 // A value's serial number in the 1900 date system (days since 1899-12-30, the time
-// as the fraction), when it is a date of the column's shape; none otherwise.
-std::optional<double> DateSerial(std::string_view utf8, const DateColumn& column);
+// as the fraction), when it is a date of the column's shape; false otherwise. Out of
+// line, an optional would come back packed through memory, and reading it stalls.
+bool ReadDateSerial(std::string_view utf8, const DateColumn& column, double& serial);
+
+// The same as an optional, made where it is used.
+inline std::optional<double> DateSerial(std::string_view utf8, const DateColumn& column) {
+    double serial = 0;
+    if (!ReadDateSerial(utf8, column, serial))
+        return std::nullopt;
+    return serial;
+}
 
 // The number format a date column's cells get.
 std::string_view DateNumberFormat(const DateColumn& column);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -290,8 +291,12 @@ public:
     void putInteger(long long value) {
         fEnd = std::to_chars(fEnd, fEnd + kNumberTextRoom, value).ptr;
     }
-    // A row's number from its piece of markup, without the closing quote.
-    void putRowNumber(const MarkupPiece& digitsAndQuote) {
+    void put(const RowDigits& digits) {
+        std::memcpy(fEnd, &digits.bytes, sizeof digits.bytes);
+        fEnd += digits.size;
+    }
+    // A row's number without the closing quote.
+    void putRowNumber(const RowDigits& digitsAndQuote) {
         put(digitsAndQuote);
         --fEnd;
     }
@@ -326,6 +331,20 @@ void XlsxSheet::MarkupPiece::assign(std::string_view text) {
     std::memcpy(bytes, text.data(), size);
 }
 
+void XlsxSheet::RowDigits::assign(int number) {
+    static_assert(std::endian::native == std::endian::little,
+                  "the word's first byte is its lowest");
+    // From the last byte to the first: the quote, then the digits from the right.
+    std::uint64_t word = '"';
+    size = 1;
+    do {
+        word = word << 8 | std::uint64_t('0' + number % 10);
+        number /= 10;
+        ++size;
+    } while (number != 0);
+    bytes = word;
+}
+
 void XlsxSheet::startRow(int row) {
     if (row < fRow || row >= kMaxRows)
         FailCell(row, 0, QStringLiteral("las filas no van en orden"));
@@ -335,7 +354,7 @@ void XlsxSheet::startRow(int row) {
     fRow = row;
     fLastRow = row;
     fLastColumnInRow = -1;
-    fRowDigits.assign(std::to_string(row + 1) + '"');
+    fRowDigits.assign(row + 1);
     markup.put("<row r=\"");
     markup.put(fRowDigits);
     markup.put('>');

@@ -121,7 +121,15 @@ private:
     std::uint64_t fHeadOffset = 0; // where the head's stored blocks go
     size_t fHeadBytes = 0;         // the room for the head, padded with blanks
     int fRow = -1;
-    MarkupPiece fRowDigits; // of the open row, 1-based, and the closing quote
+    // The open row's number, 1-based, and the closing quote, in the bytes of one word
+    // (at most "1048576\""), built in a register and stored whole: its cells read it back
+    // whole at once, which a copy made byte by byte would stall.
+    struct RowDigits {
+        std::uint64_t bytes = 0;
+        std::uint8_t size = 0;
+        void assign(int number);
+    };
+    RowDigits fRowDigits;
     int fLastRow = -1;
     int fFirstColumn = -1;
     int fLastColumn = -1;
