@@ -67,9 +67,13 @@ constexpr std::array<std::uint8_t, 256> MakeByteClasses() {
 constexpr std::array<std::uint8_t, 256> kByteClasses = MakeByteClasses();
 
 std::uint8_t ClassesOf(std::string_view text) {
+    constexpr std::uint8_t kEveryClass = kEntity | kControl | kEscapeCandidate | kNonAscii;
     std::uint8_t classes = 0;
-    for (const char c : text)
-        classes |= kByteClasses[static_cast<unsigned char>(c)];
+    // Once every class is seen the rest tells nothing. The exit also keeps the compiler
+    // from vectorizing the loop with emulated look-ups, whose lanes it put together on
+    // the stack and read back wider than written: a stall on every text.
+    for (size_t i = 0; i < text.size() && classes != kEveryClass; ++i)
+        classes |= kByteClasses[static_cast<unsigned char>(text[i])];
     return classes;
 }
 
