@@ -5,7 +5,9 @@ namespace tabulix::platform {
 char* TextArena::reserve(size_t bytes, size_t bytesPerChunk) {
     if (chunks.empty() || chunkSize - chunkUsed < bytes) {
         chunkSize = std::max(bytesPerChunk, bytes);
-        chunks.push_back(std::make_unique<char[]>(chunkSize));
+        // Left unset: every byte is written before it is read, and zeroing a chunk
+        // would touch all its pages at once for nothing.
+        chunks.push_back(std::make_unique_for_overwrite<char[]>(chunkSize));
         chunkUsed = 0;
         chunkBytes += chunkSize;
     }
