@@ -18,8 +18,6 @@ constexpr size_t kDistinctChunkBytes = size_t(256) << 10;
 // A row this long or longer keeps its offsets aside (a shorter row's last offset is
 // at most one less, so the mark is never a real offset).
 constexpr quint16 kLongRow = 0xFFFF;
-// libstdc++'s deque block, for the memory estimate.
-constexpr size_t kDequeBlock = 512;
 
 QString Quoted(const QString& caption) {
     return QStringLiteral("«%1»").arg(caption);
@@ -111,7 +109,8 @@ public:
             return;
         }
         if (fWide.empty()) {
-            fWide.assign(fNarrow.begin(), fNarrow.end());
+            for (size_t row = 0; row < fNarrow.size(); ++row)
+                fWide.push_back(fNarrow[row]);
             fNarrow = {};
         }
         fWide.push_back(code);
@@ -119,14 +118,11 @@ public:
     quint32 at(qint64 row) const {
         return fWide.empty() ? fNarrow[size_t(row)] : fWide[size_t(row)];
     }
-    size_t memoryUsed() const {
-        return (fNarrow.size() * sizeof(quint16) / kDequeBlock + 1) * kDequeBlock +
-               (fWide.size() * sizeof(quint32) / kDequeBlock + 1) * kDequeBlock;
-    }
+    size_t memoryUsed() const { return fNarrow.memoryUsed() + fWide.memoryUsed(); }
 
 private:
-    std::deque<quint16> fNarrow;
-    std::deque<quint32> fWide;
+    platform::BlockVector<quint16> fNarrow;
+    platform::BlockVector<quint32> fWide;
 };
 
 DataTable::DataTable() = default;
@@ -289,15 +285,12 @@ size_t DataTable::memoryUsed() const {
     size_t longRowBytes = 0;
     for (const auto& [row, ends] : fRows.longRowEnds)
         longRowBytes += sizeof(row) + ends.capacity() * sizeof(quint32);
-    // Both deques hold full blocks, whose size does not depend on the item type.
-    const auto blocks = [](size_t bytes) { return (bytes / kDequeBlock + 1) * kDequeBlock; };
     size_t codedBytes = 0;
     for (size_t field = 0; field < fCodes.size(); ++field)
         if (fCodes[field])
             codedBytes += fCodes[field]->memoryUsed() + fDistinct[field]->memoryUsed();
-    return fRows.arena.chunkBytes + fDistinctTexts.chunkBytes +
-           blocks(fRows.rowStarts.size() * sizeof(const char*)) +
-           blocks(fRows.cellEnds.size() * sizeof(quint16)) + longRowBytes + codedBytes;
+    return fRows.arena.chunkBytes + fDistinctTexts.chunkBytes + fRows.rowStarts.memoryUsed() +
+           fRows.cellEnds.memoryUsed() + longRowBytes + codedBytes;
 }
 
 } // namespace tabulix

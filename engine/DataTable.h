@@ -2,13 +2,13 @@
 
 #include "engine/CellValue.h"
 #include "engine/DateValues.h"
+#include "platform/BlockVector.h"
 #include "platform/DistinctTexts.h"
 #include "platform/Error.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <deque>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -111,10 +111,10 @@ private:
     // The values kept in the rows themselves, and the memory they take.
     struct RowStore {
         platform::TextArena arena;
-        std::deque<const char*> rowStarts;
+        platform::BlockVector<const char*> rowStarts;
         // Per cell kept in the row: its end offset from its row's start. A long row
         // holds kLongRow in its last cell, and its real offsets are in longRowEnds.
-        std::deque<quint16> cellEnds;
+        platform::BlockVector<quint16> cellEnds;
         std::unordered_map<qint64, std::vector<quint32>> longRowEnds;
     };
 
