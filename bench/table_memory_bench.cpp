@@ -5,6 +5,7 @@
 #include "engine/CsvSplit.h"
 #include "engine/DataLoading.h"
 #include "engine/DataTable.h"
+#include "platform/Runtime.h"
 
 #include <QFileInfo>
 #include <chrono>
@@ -14,6 +15,7 @@
 using namespace tabulix;
 
 int main(int argc, char** argv) {
+    platform::PrepareRuntime(); // as the program does
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s FILE.csv [SEPARATOR]\n", argv[0]);
         return 2;

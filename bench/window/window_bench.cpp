@@ -10,6 +10,7 @@
 #include "conversion/fPreviewGrid.h"
 #include "environment/ekEntornoClass.h"
 #include "platform/IniFile.h"
+#include "platform/Runtime.h"
 #include "widgets/ApplicationGui.h"
 
 #include <QDir>
@@ -92,6 +93,7 @@ template <class Step> void Measure(const char* name, LoopWatch& watch, Step step
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::PrepareRuntime(); // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     widgets::TApplication app(argc, argv);
     if (argc < 2) {
