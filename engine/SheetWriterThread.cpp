@@ -18,7 +18,8 @@ void CellBatch::addCell(Kind kind, int row, int column, std::uint64_t number, st
                         bool negative, xlsx::XlsxFormat format, const xlsx::RowFormula* formula,
                         std::string_view text) {
     const auto offset = std::uint32_t(fTexts.size());
-    fTexts.append(text);
+    if (!text.empty()) // most cells are numbers, with none
+        fTexts.append(text);
     fCells.push_back({kind, decimals, negative, row, column, format, number, formula, offset,
                       std::uint32_t(text.size())});
 }
