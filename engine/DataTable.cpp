@@ -225,7 +225,7 @@ void DataTable::sampleLastRow() {
         if (!distinct)
             continue;
         // The table's own copy, which outlives the row handed in.
-        distinct->intern(value(row, int(field)), [](std::string_view kept) { return kept; });
+        distinct->internView(value(row, int(field)));
         // Codes pay when values repeat at least four times on average.
         if (qint64(distinct->size()) > kSampleRows / 4)
             distinct.reset();

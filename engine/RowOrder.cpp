@@ -45,11 +45,6 @@ private:
 // Ranking looks each text up once: the hash may fill up more than for a load.
 constexpr int kRankingLoadPercent = 70;
 
-// The table's own texts, each kept once as a view into it.
-quint32 InternView(platform::DistinctTexts& distinct, std::string_view text) {
-    return distinct.intern(text, [](std::string_view kept) { return kept; });
-}
-
 // A finite double as an unsigned integer of the same order.
 quint64 OrderedBits(double value) {
     const quint64 bits = std::bit_cast<quint64>(value);
@@ -88,7 +83,7 @@ std::vector<quint32> OrderByValue(size_t count, ValueOf valueOf, const DataField
             const quint64 key = OrderedBits(*number);
             numbers.push_back({descending ? ~key : key, quint32(i)});
         } else {
-            textOfItem[i] = InternView(distinct, value);
+            textOfItem[i] = distinct.internView(value);
         }
         if (i % kProgressStep == 0)
             progress.report(double(i) / double(count));
@@ -338,7 +333,7 @@ QStringList RowOrder::distinctValues(int field, int limit, bool* truncated) cons
         return {};
     platform::DistinctTexts distinct(kRankingLoadPercent);
     for (qint64 row = 0; row < fTable->rowCount(); ++row)
-        InternView(distinct, fTable->value(row, field));
+        distinct.internView(fTable->value(row, field));
     distinct.releaseIndex();
     const std::vector<std::string_view>& values = distinct.texts();
     const std::function<void(double)> noProgress;

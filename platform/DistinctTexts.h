@@ -103,6 +103,11 @@ public:
         return fLast;
     }
 
+    // The number of a text that outlives the set: it keeps the caller's view, no copy.
+    std::uint32_t internView(std::string_view text) {
+        return intern(text, [](std::string_view kept) { return kept; });
+    }
+
     std::string_view text(std::uint32_t number) const { return fTexts[number]; }
     const std::vector<std::string_view>& texts() const { return fTexts; }
     size_t size() const { return fTexts.size(); }

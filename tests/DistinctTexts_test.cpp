@@ -8,14 +8,6 @@
 
 using tabulix::platform::DistinctTexts;
 
-namespace {
-
-std::string_view Kept(std::string_view text) {
-    return text;
-}
-
-} // namespace
-
 // Short texts are hashed and compared through overlapping loads: every byte of every length
 // must still count, the empty text and bytes of any value included.
 TEST(DistinctTexts, EveryByteOfEveryLengthTellsTextsApart) {
@@ -33,12 +25,12 @@ TEST(DistinctTexts, EveryByteOfEveryLengthTellsTextsApart) {
     }
     DistinctTexts distinct;
     for (const std::string& text : texts)
-        distinct.intern(text, Kept);
+        distinct.internView(text);
     ASSERT_EQ(distinct.size(), texts.size());
     // Found again, each under its own number, asked for in another order.
     for (size_t i = texts.size(); i-- > 0;) {
         const std::string copy = texts[i];
-        EXPECT_EQ(distinct.intern(copy, Kept), i) << i;
+        EXPECT_EQ(distinct.internView(copy), i) << i;
         EXPECT_EQ(distinct.text(std::uint32_t(i)), texts[i]);
     }
     EXPECT_EQ(distinct.size(), texts.size());

@@ -330,7 +330,7 @@ XlsxSheet::XlsxSheet(ZipWriter& zip, int columnCount)
 }
 
 void XlsxSheet::MarkupPiece::assign(std::string_view text) {
-    // At most "<c r=\"XFD" or "1048576\"".
+    // At most "<c r=\"XFD".
     size = std::uint8_t(std::min(text.size(), sizeof bytes));
     std::memcpy(bytes, text.data(), size);
 }
@@ -356,7 +356,6 @@ void XlsxSheet::startRow(int row) {
     if (fRow >= 0)
         markup.put("</row>");
     fRow = row;
-    fLastRow = row;
     fLastColumnInRow = -1;
     fRowDigits.assign(row + 1);
     markup.put("<row r=\"");
@@ -507,13 +506,13 @@ std::string XlsxSheet::head() const {
     xml += ' ';
     xml += kRelationshipsNamespace;
     xml += "><dimension ref=\"";
-    if (fLastRow < 0) {
+    if (fRow < 0) {
         xml += "A1";
     } else {
         // Every sheet written here starts at row 1 (the header).
         xml += CellReference(0, fFirstColumn);
-        if (fLastRow > 0 || fLastColumn > fFirstColumn)
-            xml += ':' + CellReference(fLastRow, fLastColumn);
+        if (fRow > 0 || fLastColumn > fFirstColumn)
+            xml += ':' + CellReference(fRow, fLastColumn);
     }
     xml += "\"/><sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"";
     if (fFrozenRows > 0) {

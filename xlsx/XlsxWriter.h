@@ -114,13 +114,12 @@ private:
         char bytes[16] = {};
         std::uint8_t size = 0;
         void assign(std::string_view text);
-        std::string_view view() const { return {bytes, size}; }
     };
     std::vector<MarkupPiece> fCellStarts; // <c r="B, per column
     std::unique_ptr<ParallelDeflate> fDeflate;
     std::uint64_t fHeadOffset = 0; // where the head's stored blocks go
     size_t fHeadBytes = 0;         // the room for the head, padded with blanks
-    int fRow = -1;
+    int fRow = -1;                 // the open row, the last one written; -1 before the first
     // The open row's number, 1-based, and the closing quote, in the bytes of one word
     // (at most "1048576\""), built in a register and stored whole: its cells read it back
     // whole at once, which a copy made byte by byte would stall.
@@ -130,7 +129,6 @@ private:
         void assign(int number);
     };
     RowDigits fRowDigits;
-    int fLastRow = -1;
     int fFirstColumn = -1;
     int fLastColumn = -1;
     int fLastColumnInRow = -1;
