@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace tabulix {
 
@@ -103,6 +104,7 @@ int FindField(const std::vector<DataField>& fields, const QString& name) {
 // A coded field's codes, one per row: 16-bit until a code needs more.
 class DataTable::FieldCodes {
 public:
+    explicit FieldCodes(platform::BlockPool& pool) : fNarrow(pool), fWide(pool) {}
     void append(quint32 code) {
         if (fWide.empty() && code <= 0xFFFF) {
             fNarrow.push_back(quint16(code));
@@ -111,7 +113,7 @@ public:
         if (fWide.empty()) {
             for (size_t row = 0; row < fNarrow.size(); ++row)
                 fWide.push_back(fNarrow[row]);
-            fNarrow = {};
+            fNarrow.clear();
         }
         fWide.push_back(code);
     }
@@ -125,20 +127,22 @@ private:
     platform::BlockVector<quint32> fWide;
 };
 
-DataTable::DataTable() = default;
+DataTable::DataTable() : fRows(fMemory), fDistinctTexts(fMemory) {}
 DataTable::~DataTable() = default;
 
 void DataTable::close() {
     fOpen = false;
     fFields.clear();
-    fRows = {};
+    fRows = RowStore(fMemory);
     fRowSlot.clear();
     fRowSlots = 0;
     fCodedFieldsChosen = false;
     fSample.clear();
     fDistinct.clear();
     fCodes.clear();
-    fDistinctTexts = {};
+    fDistinctTexts.clear();
+    // Every block is back: the memory goes back to the system.
+    fMemory.release();
 }
 
 void DataTable::open(const QStringList& header, const QList<bool>& ticks) {
@@ -241,26 +245,23 @@ void DataTable::chooseCodedFields() {
     if (std::none_of(coded.begin(), coded.end(), [](bool c) { return c; }))
         return;
 
-    // The sample's rows, as they were laid out, are appended again in the new layout.
-    DataTable sample;
-    sample.fFields = fFields;
-    sample.fRowSlot = fRowSlot;
-    sample.fRowSlots = fRowSlots;
-    sample.fCodes.resize(fFields.size());
-    std::swap(sample.fRows, fRows);
+    // The sample's rows, every value kept in the row, are appended again in the new
+    // layout; their blocks go back to the pool for the rows that follow.
+    const RowStore sample = std::exchange(fRows, RowStore(fMemory));
+    const size_t sampleSlots = fRowSlots;
     fRowSlot.clear();
     fRowSlots = 0;
     for (size_t field = 0; field < fFields.size(); ++field) {
         fRowSlot.push_back(coded[field] ? -1 : int(fRowSlots++));
         if (coded[field]) {
             fDistinct[field] = std::make_unique<platform::DistinctTexts>();
-            fCodes[field] = std::make_unique<FieldCodes>();
+            fCodes[field] = std::make_unique<FieldCodes>(fMemory);
         }
     }
     std::vector<std::string_view> values(fFields.size());
-    for (qint64 row = 0; row < sample.rowCount(); ++row) {
+    for (qint64 row = 0; row < qint64(sample.rowStarts.size()); ++row) {
         for (size_t field = 0; field < fFields.size(); ++field)
-            values[field] = sample.value(row, int(field));
+            values[field] = SlotValue(sample, sampleSlots, row, field);
         appendToRow(values);
     }
 }
@@ -268,17 +269,21 @@ void DataTable::chooseCodedFields() {
 std::string_view DataTable::value(qint64 row, int field) const {
     if (const FieldCodes* codes = fCodes[size_t(field)].get())
         return fDistinct[size_t(field)]->text(codes->at(row));
-    const int slot = fRowSlot[size_t(field)];
-    const char* start = fRows.rowStarts[size_t(row)];
-    const size_t firstCell = size_t(row) * fRowSlots;
-    if (fRows.cellEnds[firstCell + fRowSlots - 1] == kLongRow) {
-        const std::vector<quint32>& ends = fRows.longRowEnds.at(row);
-        const quint32 begin = slot == 0 ? 0 : ends[size_t(slot) - 1];
-        return std::string_view(start + begin, ends[size_t(slot)] - begin);
+    return SlotValue(fRows, fRowSlots, row, size_t(fRowSlot[size_t(field)]));
+}
+
+std::string_view DataTable::SlotValue(const RowStore& rows, size_t rowSlots, qint64 row,
+                                      size_t slot) {
+    const char* start = rows.rowStarts[size_t(row)];
+    const size_t firstCell = size_t(row) * rowSlots;
+    if (rows.cellEnds[firstCell + rowSlots - 1] == kLongRow) {
+        const std::vector<quint32>& ends = rows.longRowEnds.at(row);
+        const quint32 begin = slot == 0 ? 0 : ends[slot - 1];
+        return std::string_view(start + begin, ends[slot] - begin);
     }
-    const size_t cell = firstCell + size_t(slot);
-    const quint16 begin = slot == 0 ? 0 : fRows.cellEnds[cell - 1];
-    return std::string_view(start + begin, size_t(fRows.cellEnds[cell] - begin));
+    const size_t cell = firstCell + slot;
+    const quint16 begin = slot == 0 ? 0 : rows.cellEnds[cell - 1];
+    return std::string_view(start + begin, size_t(rows.cellEnds[cell] - begin));
 }
 
 size_t DataTable::memoryUsed() const {
@@ -289,7 +294,7 @@ size_t DataTable::memoryUsed() const {
     for (size_t field = 0; field < fCodes.size(); ++field)
         if (fCodes[field])
             codedBytes += fCodes[field]->memoryUsed() + fDistinct[field]->memoryUsed();
-    return fRows.arena.chunkBytes + fDistinctTexts.chunkBytes + fRows.rowStarts.memoryUsed() +
+    return fRows.arena.chunkBytes() + fDistinctTexts.chunkBytes() + fRows.rowStarts.memoryUsed() +
            fRows.cellEnds.memoryUsed() + longRowBytes + codedBytes;
 }
 

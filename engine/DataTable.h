@@ -102,6 +102,8 @@ public:
 
     // Bytes held for the rows (arena chunks and offsets), for the benchmarks.
     size_t memoryUsed() const;
+    // Bytes asked of the system for them: memoryUsed and what waits to be reused.
+    size_t memoryMapped() const { return fMemory.bytesMapped(); }
 
     // The rows read before the fields that keep codes are chosen.
     static constexpr qint64 kSampleRows = 65536;
@@ -110,6 +112,8 @@ private:
     class FieldCodes;
     // The values kept in the rows themselves, and the memory they take.
     struct RowStore {
+        explicit RowStore(platform::BlockPool& pool)
+            : arena(pool), rowStarts(pool), cellEnds(pool) {}
         platform::TextArena arena;
         platform::BlockVector<const char*> rowStarts;
         // Per cell kept in the row: its end offset from its row's start. A long row
@@ -119,6 +123,9 @@ private:
     };
 
     void appendToRow(const std::vector<std::string_view>& values);
+    // The value in a row's slot, in rows whose rows hold rowSlots values each.
+    static std::string_view SlotValue(const RowStore& rows, size_t rowSlots, qint64 row,
+                                      size_t slot);
     // Counts the distinct values of the sample's fields in the row just appended.
     void sampleLastRow();
     // Once the sample is read: the fields whose values repeat get codes, and the
@@ -127,6 +134,8 @@ private:
 
     bool fOpen = false;
     std::vector<DataField> fFields;
+    // Everything below takes its memory from here, so it goes first and is destroyed last.
+    platform::BlockPool fMemory;
     RowStore fRows;
     // Per field: its place among the values kept in the row, or -1 when it keeps codes.
     std::vector<int> fRowSlot;

@@ -1,19 +1,44 @@
 #include "platform/DistinctTexts.h"
 
+#include <utility>
+
 namespace tabulix::platform {
 
-char* TextArena::reserve(size_t bytes, size_t bytesPerChunk) {
-    if (chunks.empty() || chunkSize - chunkUsed < bytes) {
-        chunkSize = std::max(bytesPerChunk, bytes);
-        // Left unset: every byte is written before it is read, and zeroing a chunk
-        // would touch all its pages at once for nothing.
-        chunks.push_back(std::make_unique_for_overwrite<char[]>(chunkSize));
-        chunkUsed = 0;
-        chunkBytes += chunkSize;
+TextArena& TextArena::operator=(TextArena&& other) noexcept {
+    if (this != &other) {
+        clear();
+        fPool = other.fPool;
+        fChunks = std::exchange(other.fChunks, {});
+        fChunkUsed = std::exchange(other.fChunkUsed, 0);
+        fChunkBytes = std::exchange(other.fChunkBytes, 0);
     }
-    char* at = chunks.back().get() + chunkUsed;
-    chunkUsed += bytes;
+    return *this;
+}
+
+char* TextArena::reserve(size_t bytes, size_t bytesPerChunk) {
+    if (fChunks.empty() || fChunks.back().bytes - fChunkUsed < bytes) {
+        const size_t size = std::max(bytesPerChunk, bytes);
+        char* const start = fPool->take(size);
+        try {
+            fChunks.push_back({start, size});
+        } catch (...) {
+            fPool->give(start, size);
+            throw;
+        }
+        fChunkUsed = 0;
+        fChunkBytes += size;
+    }
+    char* at = fChunks.back().start + fChunkUsed;
+    fChunkUsed += bytes;
     return at;
+}
+
+void TextArena::clear() {
+    for (const Chunk& chunk : fChunks)
+        fPool->give(chunk.start, chunk.bytes);
+    fChunks.clear();
+    fChunkUsed = 0;
+    fChunkBytes = 0;
 }
 
 std::string_view TextArena::copy(std::string_view text, size_t bytesPerChunk) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/BlockPool.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,16 +12,34 @@
 
 namespace tabulix::platform {
 
-// Texts copied into large chunks, a longer text getting a chunk of its own: millions of
-// short texts without an allocation each.
-struct TextArena {
-    std::vector<std::unique_ptr<char[]>> chunks;
-    size_t chunkUsed = 0;
-    size_t chunkSize = 0;
-    size_t chunkBytes = 0; // held in all
+// Texts copied into large chunks of the table's pool, a longer text getting a chunk of
+// its own: millions of short texts without an allocation each.
+class TextArena {
+public:
+    explicit TextArena(BlockPool& pool) : fPool(&pool) {}
+    ~TextArena() { clear(); }
+    TextArena(const TextArena&) = delete;
+    TextArena& operator=(const TextArena&) = delete;
+    TextArena(TextArena&& other) noexcept { *this = std::move(other); }
+    TextArena& operator=(TextArena&& other) noexcept;
+
+    // Room for bytes, in the last chunk or a new one of at least bytesPerChunk.
     char* reserve(size_t bytes, size_t bytesPerChunk);
     // The arena's own copy of text.
     std::string_view copy(std::string_view text, size_t bytesPerChunk);
+    // Gives every chunk back to the pool.
+    void clear();
+    size_t chunkBytes() const { return fChunkBytes; } // held in all
+
+private:
+    struct Chunk {
+        char* start;
+        size_t bytes;
+    };
+    BlockPool* fPool = nullptr;
+    std::vector<Chunk> fChunks;
+    size_t fChunkUsed = 0;
+    size_t fChunkBytes = 0;
 };
 
 namespace detail {
