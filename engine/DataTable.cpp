@@ -1,6 +1,7 @@
 #include "engine/DataTable.h"
 
 #include "platform/Error.h"
+#include "platform/ShortCopy.h"
 
 #include <QHash>
 #include <algorithm>
@@ -209,10 +210,8 @@ void DataTable::appendToRow(const std::vector<std::string_view>& values) {
         if (fCodes[field])
             continue;
         const std::string_view value = valueOf(field);
-        if (!value.empty()) {
-            std::memcpy(start + end, value.data(), value.size());
-            end += quint32(value.size());
-        }
+        platform::CopyShort(start + end, value.data(), value.size());
+        end += quint32(value.size());
         if (longRow)
             longEnds.push_back(end);
         fRows.cellEnds.push_back(longRow && ++slot == fRowSlots ? kLongRow : quint16(end));

@@ -1,5 +1,10 @@
 #include "engine/RowHandOffThread.h"
 
+#include "platform/ShortCopy.h"
+
+#include <algorithm>
+#include <cstring>
+
 namespace tabulix {
 
 namespace {
@@ -23,14 +28,39 @@ void RowHandOffThread::add(const std::vector<std::string_view>& row,
         return;
     }
     Batch& batch = fHandOff.current();
+    const size_t present = std::min(row.size(), fColumns);
+    size_t rowBytes = 0;
+    for (size_t column = 0; column < present; ++column)
+        rowBytes += row[column].size();
+    batch.reserve(rowBytes);
+    char* const texts = batch.texts.get();
+    const size_t firstEnd = batch.ends.size();
+    batch.ends.resize(firstEnd + fColumns);
+    size_t end = batch.textBytes;
     for (size_t column = 0; column < fColumns; ++column) {
-        if (column < row.size())
-            batch.texts.append(row[column]);
+        if (column < present) {
+            const std::string_view value = row[column];
+            platform::CopyShort(texts + end, value.data(), value.size());
+            end += value.size();
+        }
         const bool isQuoted = column < quoted.size() && quoted[column] != 0;
-        batch.ends.push_back(batch.texts.size() | (isQuoted ? kQuotedValue : 0));
+        batch.ends[firstEnd + column] = end | (isQuoted ? kQuotedValue : 0);
     }
-    if (batch.texts.size() >= kBytesPerBatch)
+    batch.textBytes = end;
+    if (batch.textBytes >= kBytesPerBatch)
         fHandOff.handOver();
+}
+
+void RowHandOffThread::Batch::reserve(size_t bytes) {
+    if (textCapacity - textBytes < bytes) {
+        // A full batch and a row more, so that most batches never grow.
+        const size_t capacity = std::max(textBytes + bytes, kBytesPerBatch + kBytesPerBatch / 4);
+        std::unique_ptr<char[]> larger = std::make_unique_for_overwrite<char[]>(capacity);
+        if (textBytes != 0)
+            std::memcpy(larger.get(), texts.get(), textBytes);
+        texts = std::move(larger);
+        textCapacity = capacity;
+    }
 }
 
 void RowHandOffThread::finish() {
@@ -38,7 +68,7 @@ void RowHandOffThread::finish() {
 }
 
 void RowHandOffThread::handRows(const Batch& batch) {
-    const std::string_view texts = batch.texts;
+    const std::string_view texts(batch.texts.get(), batch.textBytes);
     size_t start = 0;
     size_t column = 0;
     for (const size_t mark : batch.ends) {

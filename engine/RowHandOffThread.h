@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -35,10 +35,16 @@ private:
     // columns, in order.
     static constexpr size_t kQuotedValue = size_t(1) << (sizeof(size_t) * 8 - 1);
     struct Batch {
-        std::string texts;
+        // A buffer that only grows: once the first batches have been filled, a row costs
+        // one look at its room, not one per value.
+        std::unique_ptr<char[]> texts;
+        size_t textBytes = 0;
+        size_t textCapacity = 0;
         std::vector<size_t> ends;
+        // Room for bytes more.
+        void reserve(size_t bytes);
         void clear() {
-            texts.clear();
+            textBytes = 0;
             ends.clear();
         }
     };
