@@ -153,6 +153,33 @@ TEST_F(ZipWriterTest, EntriesReadBack) {
     EXPECT_EQ(ReadZipEntry(path(), "last.xml"), QByteArray());
 }
 
+// A streamed entry of many megabytes, appended piece by piece as the sheet is (the disk is
+// asked to write out what is done along the way), reads back whole.
+TEST_F(ZipWriterTest, AStreamedEntryOfManyMegabytesReadsBack) {
+    ASSERT_GE(open(), 0);
+    ZipWriter zip(fDescriptor);
+    std::mt19937 random(11);
+    std::string streamed(20 << 20, '\0'); // random bytes: the deflated data is as large
+    for (char& byte : streamed)
+        byte = char(random());
+    zip.beginEntry("big.bin");
+    std::uint32_t crc = 0;
+    std::uint64_t compressedSize = 0;
+    constexpr size_t kPiece = size_t(1) << 20;
+    for (size_t at = 0; at < streamed.size(); at += kPiece) {
+        const std::string_view piece = std::string_view(streamed).substr(at, kPiece);
+        std::string compressed;
+        xlsx::DeflatePiece(piece, at + kPiece >= streamed.size(), compressed);
+        zip.append(compressed);
+        compressedSize += compressed.size();
+        crc = xlsx::CombineCrc32(crc, xlsx::Crc32(0, piece), piece.size());
+    }
+    zip.endEntry(crc, compressedSize, streamed.size());
+    zip.finish();
+    EXPECT_GT(compressedSize, std::uint64_t(16) << 20);
+    EXPECT_TRUE(ReadZipEntry(path(), "big.bin").toStdString() == streamed);
+}
+
 // Python's zipfile reads Zip64 fully (the test program's minizip does not): it
 // checks every entry's CRC-32 and prints the entries' names and sizes.
 QByteArray PythonListing(const QString& zipPath) {

@@ -30,6 +30,8 @@ constexpr std::uint16_t kDosDate = (1 << 5) | 1;
 constexpr std::uint64_t kMax32 = 0xFFFFFFFF;
 constexpr std::uint64_t kMax16 = 0xFFFF;
 constexpr std::uint16_t kZip64SizesLength = 16;
+// How much is written before the system is asked to start writing it out.
+constexpr std::uint64_t kWriteBackBytes = std::uint64_t(8) << 20;
 
 void Put16(std::string& out, std::uint64_t value) {
     out.push_back(char(value & 0xFF));
@@ -54,7 +56,8 @@ std::uint64_t Capped32(std::uint64_t value) {
 
 } // namespace
 
-ZipWriter::ZipWriter(int descriptor, std::uint64_t start) : fDescriptor(descriptor), fEnd(start) {}
+ZipWriter::ZipWriter(int descriptor, std::uint64_t start)
+    : fDescriptor(descriptor), fEnd(start), fWriteBackFrom(start) {}
 
 void ZipWriter::writeAt(std::uint64_t offset, std::string_view data) {
     if (const int error = platform::WriteWholeAt(fDescriptor, data.data(), data.size(), offset)) {
@@ -66,6 +69,12 @@ void ZipWriter::writeAt(std::uint64_t offset, std::string_view data) {
 void ZipWriter::append(std::string_view data) {
     writeAt(fEnd, data);
     fEnd += data.size();
+    // The disk writes what is done while the rest is compressed, instead of all of it
+    // while the file is synced at the end.
+    if (fEnd - fWriteBackFrom >= kWriteBackBytes) {
+        platform::StartWriteBack(fDescriptor, fWriteBackFrom, fEnd - fWriteBackFrom);
+        fWriteBackFrom = fEnd;
+    }
 }
 
 // A streamed entry's header is written before its sizes are known and completed

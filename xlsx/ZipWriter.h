@@ -48,6 +48,7 @@ private:
 
     int fDescriptor;
     std::uint64_t fEnd;
+    std::uint64_t fWriteBackFrom; // where the bytes not yet sent to the disk begin
     std::vector<Entry> fEntries;
 };
 

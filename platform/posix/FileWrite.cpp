@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +40,14 @@ int WriteWholeAt(int descriptor, const char* data, std::size_t size, std::uint64
                     [descriptor, offset](const char* rest, std::size_t left, std::uint64_t done) {
                         return ::pwrite(descriptor, rest, left, off_t(offset + done));
                     });
+}
+
+void StartWriteBack(int descriptor, std::uint64_t offset, std::uint64_t size) {
+#ifdef __linux__
+    ::sync_file_range(descriptor, off_t(offset), off_t(size), SYNC_FILE_RANGE_WRITE);
+#else
+    (void)descriptor, (void)offset, (void)size;
+#endif
 }
 
 int MakeFolder(const QString& path) {

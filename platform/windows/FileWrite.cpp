@@ -56,6 +56,9 @@ int WriteWholeAt(int descriptor, const char* data, std::size_t size, std::uint64
     return error;
 }
 
+// The system's lazy writer already writes a file out while it grows.
+void StartWriteBack(int, std::uint64_t, std::uint64_t) {}
+
 int MakeFolder(const QString& path) {
     return ::CreateDirectoryW(WidePath(path).c_str(), nullptr) ? 0 : ErrnoFromLastError();
 }
