@@ -225,6 +225,7 @@ struct TextFileReader::Impl {
     void finish();
     std::string_view takeLine(std::size_t stop);
     std::string_view decode(std::string_view bytes);
+    bool checkAhead(std::size_t start);
 
     QString path;
     std::size_t blockSize;
@@ -241,6 +242,10 @@ struct TextFileReader::Impl {
     std::vector<char> raw; // one block of UTF-16 before transcoding
     Utf16ToUtf8 transcoder;
     std::string converted; // a Windows-1252 line in UTF-8
+    // [.., checkedEnd) of the buffer is known to be UTF-8 (checked ahead of its lines), and
+    // whether the check ahead failed since the buffer was last filled.
+    std::size_t checkedEnd = 0;
+    bool aheadFailed = false;
 };
 
 TextFileReader::Impl::Impl(const QString& filePath, qsizetype requestedBlockSize)
@@ -304,8 +309,10 @@ bool TextFileReader::Impl::fill() {
     if (begin > 0) {
         std::memmove(buffer.data(), buffer.data() + begin, end - begin);
         end -= begin;
+        checkedEnd = checkedEnd > begin ? checkedEnd - begin : 0;
         begin = 0;
     }
+    aheadFailed = false;
     const std::size_t room =
         encoding == Encoding::PerLine ? blockSize : Utf16ToUtf8::maxOutput(blockSize);
     if (buffer.size() - end < room) {
@@ -392,7 +399,13 @@ std::string_view TextFileReader::Impl::takeLine(std::size_t stop) {
 }
 
 std::string_view TextFileReader::Impl::decode(std::string_view bytes) {
-    if (encoding != Encoding::PerLine || IsValidUtf8(bytes)) {
+    if (encoding != Encoding::PerLine) {
+        return bytes;
+    }
+    const std::size_t start = static_cast<std::size_t>(bytes.data() - buffer.data());
+    const std::size_t stop = start + bytes.size();
+    if (stop <= checkedEnd || (start >= checkedEnd && checkAhead(start) && stop <= checkedEnd) ||
+        IsValidUtf8(bytes)) {
         return bytes;
     }
     if (converted.size() < bytes.size() * 3) {
@@ -405,6 +418,26 @@ std::string_view TextFileReader::Impl::decode(std::string_view bytes) {
         out += utf8.size;
     }
     return {converted.data(), static_cast<std::size_t>(out - converted.data())};
+}
+
+// Checks the buffer from start on at once, up to its last ASCII byte (a line end is one, and
+// none is part of a longer sequence): most files are UTF-8 throughout, and one long check
+// costs less than a short one per line. Once it fails, lines are checked one by one until
+// the buffer is filled again.
+bool TextFileReader::Impl::checkAhead(std::size_t start) {
+    if (aheadFailed) {
+        return false;
+    }
+    std::size_t stop = end;
+    while (stop > start && static_cast<unsigned char>(buffer[stop - 1]) >= 0x80) {
+        --stop;
+    }
+    if (!IsValidUtf8(std::string_view(buffer.data() + start, stop - start))) {
+        aheadFailed = true;
+        return false;
+    }
+    checkedEnd = stop;
+    return true;
 }
 
 TextFileReader::TextFileReader(const QString& path, qsizetype blockSize)

@@ -106,6 +106,14 @@ const std::vector<ReadCase> kReadCases = {
      QByteArray("\n\0a\0", 4),
      {"", QString(QChar(0)) + "a" + QChar(0)}},
     {"windows_1252_line_among_utf8", "Año\nA\xF1o \x80\n\xC3\x9C", {"Año", "Año €", "Ü"}},
+    // UTF-8 lines are checked many at once: a Windows-1252 line among them, before and
+    // after blocks that end inside a sequence, is still told apart.
+    {"windows_1252_line_among_many_utf8",
+     "Año ñu\n\xC3\x9C"
+     "ber\n\xE9t\xE9\n\xC3\xA7"
+     "as \xE2\x82\xAC\nfin",
+     {"Año ñu", "Über", "été", "ças €", "fin"},
+     8},
     {"windows_1252_table_edges",
      "\x80\x81\x8D\x8F\x90\x9D\x9F\xA0\xFF",
      {"€\u0081\u008D\u008F\u0090\u009DŸ\u00A0ÿ"}},
