@@ -38,7 +38,8 @@ void CellBatch::addNumber(int row, int column, const xlsx::DecimalNumber& number
 
 bool CellBatch::addText(int row, int column, std::string_view utf8) {
     const auto offset = std::uint32_t(fTexts.size());
-    const bool cut = xlsx::XlsxSheet::AppendStoredText(utf8, fTexts, row, column);
+    const bool cut =
+        xlsx::XlsxSheet::AppendStoredText(utf8, fTexts, row, column, xlsx::TextOrigin::KnownUtf8);
     const auto length = std::uint32_t(fTexts.size() - offset);
     fCells.push_back({Kind::Text, -1, false, row, column, {}, 0, nullptr, offset, length});
     return cut;

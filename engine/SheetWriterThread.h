@@ -21,6 +21,7 @@ public:
     void addNumber(int row, int column, const xlsx::DecimalNumber& number,
                    xlsx::XlsxFormat format = {});
     // Appends utf8 as the sheet stores it; true when it had to be cut to Excel's limit.
+    // A row source's value, UTF-8 already: not checked again.
     bool addText(int row, int column, std::string_view utf8);
     // formula: lives until the batch is written.
     void addFormula(int row, int column, const xlsx::RowFormula& formula, double result,

@@ -19,8 +19,9 @@ public:
     virtual ~WorkbookRowSource() = default;
     // Captions of the data columns, in sheet order (C = their count).
     virtual QStringList captions() const = 0;
-    // Fills cells (resized to C) with the next row's values as UTF-8; a view stays
-    // valid until the next call. False when there are no more rows.
+    // Fills cells (resized to C) with the next row's values as UTF-8, which is not
+    // checked again (the file's reader has checked it); a view stays valid until the
+    // next call. False when there are no more rows.
     virtual bool nextRow(std::vector<std::string_view>& cells) = 0;
     // Share of the work done so far, 0 to 1, for progress reports.
     virtual double progress() const = 0;

@@ -248,9 +248,10 @@ std::string Hex6(std::uint32_t rgb) {
 
 } // namespace
 
-bool XlsxSheet::AppendStoredText(std::string_view utf8, std::string& out, int row, int column) {
+bool XlsxSheet::AppendStoredText(std::string_view utf8, std::string& out, int row, int column,
+                                 TextOrigin origin) {
     const std::uint8_t classes = ClassesOf(utf8);
-    if ((classes & kNonAscii) && !platform::IsValidUtf8(utf8))
+    if ((classes & kNonAscii) && origin == TextOrigin::Unchecked && !platform::IsValidUtf8(utf8))
         FailCell(row, column, QStringLiteral("el texto no es UTF-8 válido"));
     std::string_view text = utf8;
     bool cut = false;

@@ -44,6 +44,10 @@ private:
 // The workbook's single worksheet. Rows are streamed: they must be written in
 // ascending order, and within a row the columns too, from one thread at a time.
 // Rows and columns are 0-based. Every call throws tabulix::Error on failure.
+// Whether a text to be written may not be UTF-8, and is checked, or is known to be (a
+// file's values, which the reader has checked or converted).
+enum class TextOrigin { Unchecked, KnownUtf8 };
+
 class XlsxSheet {
 public:
     // Excel's limit of characters in a cell, counted in UTF-16 units.
@@ -52,8 +56,10 @@ public:
     // escapes for a literal escape, NUL, U+FFFE, U+FFFF and the control
     // characters XML 1.0 forbids, entities for &, < and >; cut at a character
     // boundary where it would pass Excel's limit, and true returned then. row and
-    // column name the cell in the error thrown for a text that is not UTF-8.
-    static bool AppendStoredText(std::string_view utf8, std::string& out, int row, int column);
+    // column name the cell in the error thrown for a text that is not UTF-8; a text
+    // known to be UTF-8 (origin) is not checked again.
+    static bool AppendStoredText(std::string_view utf8, std::string& out, int row, int column,
+                                 TextOrigin origin = TextOrigin::Unchecked);
 
     // Writes text exactly as given; true when it had to be cut to Excel's limit.
     // An empty text writes a blank cell when a format is given, else nothing.
