@@ -68,10 +68,14 @@ struct RowEvidence {
     // A row's values, one per field, and whether each was quoted (see CsvDataRows).
     void note(const std::vector<std::string_view>& values,
               const std::vector<std::uint8_t>& quoted) {
-        for (size_t field = 0; field < votes.size(); ++field) {
-            votes.note(field, values[field], quoted[field] != 0);
-            dates.note(field, values[field]);
-        }
+        for (size_t field = 0; field < votes.size(); ++field)
+            noteField(field, values[field], quoted[field] != 0);
+    }
+    // One field's value: the fields' counts are apart, so two threads may each note
+    // fields of their own.
+    void noteField(size_t field, std::string_view value, bool quoted) {
+        votes.note(field, value, quoted);
+        dates.note(field, value);
     }
     DecimalMarkVotes votes;
     DateVotes dates;

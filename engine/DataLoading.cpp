@@ -2,8 +2,12 @@
 
 #include "engine/CsvColumns.h"
 #include "engine/CsvDataRows.h"
+#include "engine/EvidenceShare.h"
 #include "engine/RowHandOffThread.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <optional>
 
 namespace tabulix {
@@ -15,7 +19,8 @@ constexpr qint64 kRowsPerProgress = 16384;
 
 DataWarnings LoadData(DataTable& table, const QString& path, char32_t separator,
                       const QList<bool>& ticks, const std::function<void(double)>& progress,
-                      const DecimalMarkRule& marks, const DateRule& dates) {
+                      const DecimalMarkRule& marks, const DateRule& dates,
+                      const EvidenceSharing& sharing) {
     DataWarnings warnings;
     if (FileNotFound(path))
         return warnings;
@@ -23,17 +28,34 @@ DataWarnings LoadData(DataTable& table, const QString& path, char32_t separator,
     const std::vector<int> fieldOfColumn = FieldsOfTickedColumns(ticks);
     CsvDataRows rows(path, separator, fieldOfColumn, table.fieldCount());
     // The rows are stored on a second thread while this one reads and splits the next
-    // ones and counts the evidence of their marks and dates: the two take about as long.
-    RowEvidence evidence(size_t(table.fieldCount()));
-    RowHandOffThread storing(size_t(table.fieldCount()),
-                             [&table](const std::vector<std::string_view>& row,
-                                      const std::vector<std::uint8_t>&) { table.appendRow(row); });
+    // ones; the evidence of their marks and dates is counted by both, shared out as
+    // they go (EvidenceShare).
+    const size_t fieldCount = size_t(table.fieldCount());
+    RowEvidence evidence(fieldCount);
+    EvidenceShare share(fieldCount, sharing.storingAtFirst, sharing.adapt);
+    RowHandOffThread storing(
+        fieldCount,
+        [&table, &evidence](const std::vector<std::string_view>& row,
+                            const std::vector<std::uint8_t>& quoted, std::uint64_t storingFields) {
+            for (std::uint64_t fields = storingFields; fields != 0; fields &= fields - 1) {
+                const auto field = size_t(std::countr_zero(fields));
+                evidence.noteField(field, row[field], quoted[field] != 0);
+            }
+            table.appendRow(row);
+        });
+    storing.setTag(share.storingFields());
     std::vector<std::string_view> values;
     qint64 loaded = 0;
     try {
         while (rows.next(values)) {
-            evidence.note(values, rows.quoted());
-            storing.add(values, rows.quoted());
+            const std::vector<std::uint8_t>& quoted = rows.quoted();
+            for (size_t field = 0; field < fieldCount; ++field)
+                if (share.readingCounts(field))
+                    evidence.noteField(field, values[field], quoted[field] != 0);
+            const auto handOver = storing.add(values, quoted);
+            if (handOver != RowHandOffThread::RunHandOver::rhKept &&
+                share.noteHandOver(handOver == RowHandOffThread::RunHandOver::rhThreadWaiting))
+                storing.setTag(share.storingFields());
             if (progress && ++loaded % kRowsPerProgress == 0)
                 progress(rows.progress());
         }

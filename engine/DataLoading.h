@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 namespace tabulix {
@@ -20,9 +21,18 @@ namespace tabulix {
 // both marks or whose mark or date order only the locale chose, lines longer than the
 // header, a separator that looks wrong. A missing file leaves the table empty. Throws
 // tabulix::Error when the file cannot be read; the rows read so far stay.
+//
+// The evidence is counted on both of the load's threads, shared out as they go
+// (EvidenceShare); sharing says how at first, for the tests: the rows read the same
+// whichever thread counts them.
+struct EvidenceSharing {
+    std::uint64_t storingAtFirst = 0; // fields, one bit each, counted by the storing thread
+    bool adapt = true;                // more move there when it waits for rows
+};
 DataWarnings LoadData(DataTable& table, const QString& path, char32_t separator,
                       const QList<bool>& ticks, const std::function<void(double)>& progress = {},
                       const DecimalMarkRule& marks = {std::nullopt, SystemDecimalMark()},
-                      const DateRule& dates = {false, SystemDateOrder()});
+                      const DateRule& dates = {false, SystemDateOrder()},
+                      const EvidenceSharing& sharing = {});
 
 } // namespace tabulix

@@ -98,7 +98,8 @@ public:
                         std::vector<DateOrderNote>* notes = nullptr) const;
 
 private:
-    struct Column {
+    // A cache line each, as DecimalMarkVotes' counts.
+    struct alignas(64) Column {
         bool failed = false; // a value that is no date, or of another shape
         bool seen = false;   // some date
         bool dayFirstSeen = false;

@@ -71,7 +71,8 @@ public:
                                      const DecimalMarkVotes* otherColumns = nullptr) const;
 
 private:
-    struct Counts {
+    // A cache line each: the window's load counts some columns on each of two threads.
+    struct alignas(64) Counts {
         qint64 comma = 0;
         qint64 point = 0;
         qint64 either = 0;

@@ -16,10 +16,10 @@ namespace tabulix {
 class MarkCountingThread {
 public:
     explicit MarkCountingThread(size_t columns)
-        : fEvidence(columns), fRows(columns, [this](const std::vector<std::string_view>& row,
-                                                    const std::vector<std::uint8_t>& quoted) {
-              fEvidence.note(row, quoted);
-          }) {}
+        : fEvidence(columns),
+          fRows(columns, [this](const std::vector<std::string_view>& row,
+                                const std::vector<std::uint8_t>& quoted,
+                                std::uint64_t) { fEvidence.note(row, quoted); }) {}
 
     // As RowHandOffThread::add.
     void add(const std::vector<std::string_view>& row,

@@ -19,13 +19,13 @@ RowHandOffThread::RowHandOffThread(size_t columns, Sink sink)
     : fColumns(columns), fSink(std::move(sink)), fRow(columns), fQuoted(columns),
       fHandOff([this](Batch& batch) { handRows(batch); }, kBatchesInFlight) {}
 
-void RowHandOffThread::add(const std::vector<std::string_view>& row,
-                           const std::vector<std::uint8_t>& quoted) {
+RowHandOffThread::RunHandOver RowHandOffThread::add(const std::vector<std::string_view>& row,
+                                                    const std::vector<std::uint8_t>& quoted) {
     // A row without columns holds nothing to copy: the thread would never see it, so it
     // goes to the sink here.
     if (fColumns == 0) {
-        fSink(fRow, fQuoted);
-        return;
+        fSink(fRow, fQuoted, fTag);
+        return RunHandOver::rhKept;
     }
     Batch& batch = fHandOff.current();
     const size_t present = std::min(row.size(), fColumns);
@@ -47,8 +47,22 @@ void RowHandOffThread::add(const std::vector<std::string_view>& row,
         batch.ends[firstEnd + column] = end | (isQuoted ? kQuotedValue : 0);
     }
     batch.textBytes = end;
-    if (batch.textBytes >= kBytesPerBatch)
-        fHandOff.handOver();
+    if (batch.textBytes < kBytesPerBatch)
+        return RunHandOver::rhKept;
+    return handOver() ? RunHandOver::rhThreadWaiting : RunHandOver::rhThreadBusy;
+}
+
+bool RowHandOffThread::handOver() {
+    const bool waiting = fHandOff.handOver();
+    fHandOff.current().tag = fTag;
+    return waiting;
+}
+
+void RowHandOffThread::setTag(std::uint64_t tag) {
+    if (!fHandOff.current().ends.empty())
+        handOver();
+    fTag = tag;
+    fHandOff.current().tag = tag;
 }
 
 void RowHandOffThread::Batch::reserve(size_t bytes) {
@@ -78,7 +92,7 @@ void RowHandOffThread::handRows(const Batch& batch) {
         start = end;
         if (++column == fColumns) {
             column = 0;
-            fSink(fRow, fQuoted);
+            fSink(fRow, fQuoted, batch.tag);
         }
     }
 }

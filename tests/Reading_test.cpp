@@ -436,6 +436,50 @@ TEST_F(CsvRecordsTest, QuotationsJoinLinesAndAStrayMarkFallsBackToItsLine) {
     }
 }
 
+// The load shares the counting of the evidence between its two threads as they go: a
+// file whose last rows alone decide its columns reads the same whichever thread counts
+// which column (all on the reading one, all on the storing one, half and half, or as the
+// load finds fit).
+TEST_F(CsvRecordsTest, LoadingCountsEveryRowsEvidenceWhicheverThreadCountsIt) {
+    constexpr int kRows = 100000;
+    std::string content = "A,B,C,D\n";
+    for (int row = 0; row < kRows; ++row)
+        content += std::to_string(row % 977) + "," + std::to_string(row % 89) + "." +
+                   std::to_string(row % 7 + 1) + ",0" + std::to_string(row % 9 + 1) + "/0" +
+                   std::to_string(row % 3 + 1) + "/2024,texto " + std::to_string(row % 13) + "\n";
+    // Only now: a comma decimal in A and in B (whose other values have the point), a day
+    // past the 12th in C.
+    content += "\"1,5\",\"2,5\",25/12/2024,fin\n";
+    const QString path = WriteTestFile(fFolder.path(), QStringLiteral("largo.csv"),
+                                       QByteArray::fromStdString(content));
+    const struct {
+        const char* name;
+        EvidenceSharing sharing;
+    } cases[] = {
+        {"reading thread", {0, false}},
+        {"storing thread", {0b1111, false}},
+        {"half and half", {0b0101, false}},
+        {"as the load finds fit", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataTable table;
+        table.open({"A", "B", "C", "D"});
+        const DataWarnings warnings =
+            LoadData(table, path, U',', {true, true, true, true}, {}, {std::nullopt, kPoint},
+                     {false, DateOrder::doMonthFirst}, c.sharing);
+        ASSERT_EQ(table.rowCount(), kRows + 1);
+        EXPECT_EQ(table.fields()[0].decimalMark, kComma);
+        EXPECT_EQ(table.fields()[1].decimalMark, kPoint); // mixed: the fallback
+        ASSERT_EQ(warnings.decimalMarks.size(), 1u);
+        EXPECT_EQ(warnings.decimalMarks[0].column, QStringLiteral("B"));
+        ASSERT_TRUE(table.fields()[2].date.has_value());
+        EXPECT_EQ(table.fields()[2].date->order, DateOrder::doDayFirst);
+        EXPECT_TRUE(warnings.dateOrders.empty());
+        EXPECT_FALSE(table.fields()[3].date.has_value());
+    }
+}
+
 TEST_F(CsvRecordsTest, LoadingGivesEachFieldItsMarkAndTellsWhatItFound) {
     const QString path = WriteTestFile(fFolder.path(), QStringLiteral("d.csv"),
                                        "Nombre,Importe,Peso,Nota\n"

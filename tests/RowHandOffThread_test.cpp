@@ -7,9 +7,9 @@
 
 using tabulix::RowHandOffThread;
 
-// Rows reach the sink whole and in order, with their quoted flags, whatever their size:
-// missing values empty, values past the columns left out, and rows that outgrow a batch
-// (the buffer grows with earlier rows in it).
+// Rows reach the sink whole and in order, with their quoted flags and the tag set when
+// they were added, whatever their size: missing values empty, values past the columns
+// left out, and rows that outgrow a batch (the buffer grows with earlier rows in it).
 TEST(RowHandOffThread, RowsOfAnySizeReachTheSinkWholeAndInOrder) {
     constexpr size_t kColumns = 3;
     std::vector<std::vector<std::string>> rows;
@@ -29,13 +29,22 @@ TEST(RowHandOffThread, RowsOfAnySizeReachTheSinkWholeAndInOrder) {
 
     std::vector<std::vector<std::string>> received;
     std::vector<std::vector<std::uint8_t>> receivedQuoted;
-    RowHandOffThread handOff(kColumns, [&](const std::vector<std::string_view>& row,
-                                           const std::vector<std::uint8_t>& flags) {
-        received.emplace_back(row.begin(), row.end());
-        receivedQuoted.push_back(flags);
-    });
+    std::vector<std::uint64_t> receivedTags;
+    RowHandOffThread handOff(kColumns,
+                             [&](const std::vector<std::string_view>& row,
+                                 const std::vector<std::uint8_t>& flags, std::uint64_t tag) {
+                                 received.emplace_back(row.begin(), row.end());
+                                 receivedQuoted.push_back(flags);
+                                 receivedTags.push_back(tag);
+                             });
+    // A new tag mid-run and right after a hand-over alike.
+    const auto tagOf = [](size_t row) {
+        return std::uint64_t(row < 7000 ? 0 : row < 15000 ? 5 : 9);
+    };
     std::vector<std::string_view> views;
     for (size_t i = 0; i < rows.size(); ++i) {
+        if (i == 7000 || i == 15000)
+            handOff.setTag(tagOf(i));
         views.assign(rows[i].begin(), rows[i].end());
         handOff.add(views, quoted[i]);
     }
@@ -47,5 +56,6 @@ TEST(RowHandOffThread, RowsOfAnySizeReachTheSinkWholeAndInOrder) {
         want.resize(kColumns);
         ASSERT_EQ(received[i], want) << "row " << i;
         ASSERT_EQ(receivedQuoted[i], quoted[i]) << "row " << i;
+        ASSERT_EQ(receivedTags[i], tagOf(i)) << "row " << i;
     }
 }

@@ -43,15 +43,19 @@ public:
     Batch& current() { return *fCurrent; }
 
     // Waits for a free batch if all are in flight; throws the consumer's error, if any.
-    void handOver() {
+    // True when the thread had consumed every batch and was waiting for this one: the
+    // caller is then the slower side.
+    bool handOver() {
         std::unique_lock lock(fMutex);
         fChanged.wait(lock, [this] { return !fFree.empty() || fError; });
         throwIfFailed();
+        const bool consumerWaited = fConsumerWaiting;
         fWaiting.push_back(std::move(fCurrent));
         fCurrent = std::move(fFree.back());
         fFree.pop_back();
         lock.unlock();
         fChanged.notify_all();
+        return consumerWaited;
     }
 
     // Hands over the current batch unless it is empty, waits until every
@@ -79,7 +83,9 @@ private:
             std::unique_ptr<Batch> batch;
             {
                 std::unique_lock lock(fMutex);
+                fConsumerWaiting = fWaiting.empty();
                 fChanged.wait(lock, [this] { return fAbandoned || fNoMore || !fWaiting.empty(); });
+                fConsumerWaiting = false;
                 if (fAbandoned || fWaiting.empty())
                     return;
                 batch = std::move(fWaiting.front());
@@ -108,6 +114,7 @@ private:
     std::condition_variable fChanged;
     std::deque<std::unique_ptr<Batch>> fWaiting;
     std::vector<std::unique_ptr<Batch>> fFree;
+    bool fConsumerWaiting = false; // the thread waits for a batch
     bool fNoMore = false;
     bool fAbandoned = false;
     std::exception_ptr fError;
