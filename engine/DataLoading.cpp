@@ -5,7 +5,6 @@
 #include "engine/EvidenceShare.h"
 #include "engine/RowHandOffThread.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <optional>
