@@ -71,9 +71,10 @@ int FindField(const std::vector<DataField>& fields, const QString& name);
 // aside), in storage that grows by blocks rather than by doubling, so that even a
 // file of one-character fields needs no more than about twice its size. A field whose
 // first rows repeat few values (years, regions, dates, categories) keeps each distinct
-// value once and a 16-bit code per row instead (32-bit past 65,536 values). Rows are
-// only appended; sorting and filtering happen outside, as a permutation of row
-// numbers.
+// value once and a 16-bit code per row instead (32-bit past 65,536 values). All of it
+// comes from the table's own pool of large regions (BlockPool), given back to the system
+// when the table is closed. Rows are only appended; sorting and filtering happen
+// outside, as a permutation of row numbers.
 class DataTable {
 public:
     DataTable();
