@@ -29,24 +29,20 @@ RowHandOffThread::RunHandOver RowHandOffThread::add(const std::vector<std::strin
     }
     Batch& batch = fHandOff.current();
     const size_t present = std::min(row.size(), fColumns);
-    size_t rowBytes = 0;
-    for (size_t column = 0; column < present; ++column)
-        rowBytes += row[column].size();
-    batch.reserve(rowBytes);
-    char* const texts = batch.texts.get();
     const size_t firstEnd = batch.ends.size();
     batch.ends.resize(firstEnd + fColumns);
-    size_t end = batch.textBytes;
     for (size_t column = 0; column < fColumns; ++column) {
         if (column < present) {
+            // Value by value, not the row's size summed first: that sum was read in wider
+            // loads than the split wrote the values in, which stalls until it is done.
             const std::string_view value = row[column];
-            platform::CopyShort(texts + end, value.data(), value.size());
-            end += value.size();
+            batch.reserve(value.size());
+            platform::CopyShort(batch.texts.get() + batch.textBytes, value.data(), value.size());
+            batch.textBytes += value.size();
         }
         const bool isQuoted = column < quoted.size() && quoted[column] != 0;
-        batch.ends[firstEnd + column] = end | (isQuoted ? kQuotedValue : 0);
+        batch.ends[firstEnd + column] = batch.textBytes | (isQuoted ? kQuotedValue : 0);
     }
-    batch.textBytes = end;
     if (batch.textBytes < kBytesPerBatch)
         return RunHandOver::rhKept;
     return handOver() ? RunHandOver::rhThreadWaiting : RunHandOver::rhThreadBusy;
@@ -65,16 +61,14 @@ void RowHandOffThread::setTag(std::uint64_t tag) {
     fHandOff.current().tag = tag;
 }
 
-void RowHandOffThread::Batch::reserve(size_t bytes) {
-    if (textCapacity - textBytes < bytes) {
-        // A full batch and a row more, so that most batches never grow.
-        const size_t capacity = std::max(textBytes + bytes, kBytesPerBatch + kBytesPerBatch / 4);
-        std::unique_ptr<char[]> larger = std::make_unique_for_overwrite<char[]>(capacity);
-        if (textBytes != 0)
-            std::memcpy(larger.get(), texts.get(), textBytes);
-        texts = std::move(larger);
-        textCapacity = capacity;
-    }
+void RowHandOffThread::Batch::grow(size_t bytes) {
+    // A full batch and more, so that most batches never grow.
+    const size_t capacity = std::max(textBytes + bytes, kBytesPerBatch + kBytesPerBatch / 4);
+    std::unique_ptr<char[]> larger = std::make_unique_for_overwrite<char[]>(capacity);
+    if (textBytes != 0)
+        std::memcpy(larger.get(), texts.get(), textBytes);
+    texts = std::move(larger);
+    textCapacity = capacity;
 }
 
 void RowHandOffThread::finish() {

@@ -44,15 +44,19 @@ private:
     // columns, in order.
     static constexpr size_t kQuotedValue = size_t(1) << (sizeof(size_t) * 8 - 1);
     struct Batch {
-        // A buffer that only grows: once the first batches have been filled, a row costs
-        // one look at its room, not one per value.
+        // A buffer that only grows: once the first batches have been filled, a value costs
+        // one comparison with its room.
         std::unique_ptr<char[]> texts;
         size_t textBytes = 0;
         size_t textCapacity = 0;
         std::vector<size_t> ends;
         std::uint64_t tag = 0;
         // Room for bytes more.
-        void reserve(size_t bytes);
+        void reserve(size_t bytes) {
+            if (textCapacity - textBytes < bytes)
+                grow(bytes);
+        }
+        void grow(size_t bytes);
         void clear() {
             textBytes = 0;
             ends.clear();
