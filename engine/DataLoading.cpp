@@ -2,7 +2,6 @@
 
 #include "engine/CsvColumns.h"
 #include "engine/CsvDataRows.h"
-#include "engine/EvidenceShare.h"
 #include "engine/RowHandOffThread.h"
 
 #include <bit>
@@ -31,7 +30,7 @@ DataWarnings LoadData(DataTable& table, const QString& path, char32_t separator,
     // they go (EvidenceShare).
     const size_t fieldCount = size_t(table.fieldCount());
     RowEvidence evidence(fieldCount);
-    EvidenceShare share(fieldCount, sharing.storingAtFirst, sharing.adapt);
+    EvidenceShare share(fieldCount, sharing);
     RowHandOffThread storing(
         fieldCount,
         [&table, &evidence](const std::vector<std::string_view>& row,

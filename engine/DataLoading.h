@@ -4,10 +4,10 @@
 #include "engine/DataWarnings.h"
 #include "engine/DateValues.h"
 #include "engine/DecimalMarks.h"
+#include "engine/EvidenceShare.h"
 
 #include <QList>
 #include <QString>
-#include <cstdint>
 #include <functional>
 
 namespace tabulix {
@@ -23,12 +23,7 @@ namespace tabulix {
 // tabulix::Error when the file cannot be read; the rows read so far stay.
 //
 // The evidence is counted on both of the load's threads, shared out as they go
-// (EvidenceShare); sharing says how at first, for the tests: the rows read the same
-// whichever thread counts them.
-struct EvidenceSharing {
-    std::uint64_t storingAtFirst = 0; // fields, one bit each, counted by the storing thread
-    bool adapt = true;                // more move there when it waits for rows
-};
+// (EvidenceShare); sharing says how at first.
 DataWarnings LoadData(DataTable& table, const QString& path, char32_t separator,
                       const QList<bool>& ticks, const std::function<void(double)>& progress = {},
                       const DecimalMarkRule& marks = {std::nullopt, SystemDecimalMark()},

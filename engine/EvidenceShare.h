@@ -6,6 +6,13 @@
 
 namespace tabulix {
 
+// How a load shares the evidence out at first, for the tests: the rows read the same
+// whichever thread counts them.
+struct EvidenceSharing {
+    std::uint64_t storingAtFirst = 0; // fields, one bit each, counted by the storing thread
+    bool adapt = true;                // more move there when it waits for rows
+};
+
 // While a file is loaded into the table on two threads (LoadData), which fields' mark
 // and date evidence the storing thread counts rather than the reading one: those it is
 // given at first (none, but for the tests), and one more, from the last field back, each
@@ -16,10 +23,11 @@ namespace tabulix {
 // orders the two.
 class EvidenceShare {
 public:
-    explicit EvidenceShare(size_t fields, std::uint64_t storingAtFirst = 0, bool adapt = true)
-        : fUnmoved(adapt ? std::min<size_t>(fields, kMaxMoved) : 0),
-          fStoring(fields >= kMaxMoved ? storingAtFirst
-                                       : storingAtFirst & ((std::uint64_t(1) << fields) - 1)) {}
+    explicit EvidenceShare(size_t fields, const EvidenceSharing& start = {})
+        : fUnmoved(start.adapt ? std::min<size_t>(fields, kMaxMoved) : 0),
+          fStoring(fields >= kMaxMoved
+                       ? start.storingAtFirst
+                       : start.storingAtFirst & ((std::uint64_t(1) << fields) - 1)) {}
 
     // The storing thread's fields, one bit each: the tag of the runs handed to it.
     std::uint64_t storingFields() const { return fStoring; }

@@ -225,7 +225,7 @@ struct TextFileReader::Impl {
     void finish();
     std::string_view takeLine(std::size_t stop);
     std::string_view decode(std::string_view bytes);
-    bool checkAhead(std::size_t start);
+    void checkAhead(std::size_t start);
 
     QString path;
     std::size_t blockSize;
@@ -404,8 +404,10 @@ std::string_view TextFileReader::Impl::decode(std::string_view bytes) {
     }
     const std::size_t start = static_cast<std::size_t>(bytes.data() - buffer.data());
     const std::size_t stop = start + bytes.size();
-    if (stop <= checkedEnd || (start >= checkedEnd && checkAhead(start) && stop <= checkedEnd) ||
-        IsValidUtf8(bytes)) {
+    if (start >= checkedEnd && stop > checkedEnd) {
+        checkAhead(start);
+    }
+    if (stop <= checkedEnd || IsValidUtf8(bytes)) {
         return bytes;
     }
     if (converted.size() < bytes.size() * 3) {
@@ -424,9 +426,9 @@ std::string_view TextFileReader::Impl::decode(std::string_view bytes) {
 // none is part of a longer sequence): most files are UTF-8 throughout, and one long check
 // costs less than a short one per line. Once it fails, lines are checked one by one until
 // the buffer is filled again.
-bool TextFileReader::Impl::checkAhead(std::size_t start) {
+void TextFileReader::Impl::checkAhead(std::size_t start) {
     if (aheadFailed) {
-        return false;
+        return;
     }
     std::size_t stop = end;
     while (stop > start && static_cast<unsigned char>(buffer[stop - 1]) >= 0x80) {
@@ -434,10 +436,9 @@ bool TextFileReader::Impl::checkAhead(std::size_t start) {
     }
     if (!IsValidUtf8(std::string_view(buffer.data() + start, stop - start))) {
         aheadFailed = true;
-        return false;
+        return;
     }
     checkedEnd = stop;
-    return true;
 }
 
 TextFileReader::TextFileReader(const QString& path, qsizetype blockSize)

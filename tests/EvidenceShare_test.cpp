@@ -43,13 +43,13 @@ TEST(EvidenceShare, FieldsPastSixtyFourStayWithTheReadingThread) {
 // Fields given at first stay there; the others move past them, and not at all when the
 // share does not adapt.
 TEST(EvidenceShare, FieldsGivenAtFirstStayAndTheOthersMovePastThem) {
-    EvidenceShare given(3, 0b100);
+    EvidenceShare given(3, {0b100});
     EXPECT_EQ(given.storingFields(), 0b100u);
     given.noteHandOver(true);
     EXPECT_TRUE(given.noteHandOver(true));
     EXPECT_EQ(given.storingFields(), 0b110u) << "field 2 was there already";
 
-    EvidenceShare fixed(3, 0b1001, false); // bits past the fields are dropped
+    EvidenceShare fixed(3, {0b1001, false}); // bits past the fields are dropped
     for (int i = 0; i < 10; ++i)
         EXPECT_FALSE(fixed.noteHandOver(true));
     EXPECT_EQ(fixed.storingFields(), 0b001u);
