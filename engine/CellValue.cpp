@@ -150,6 +150,40 @@ double DecimalValue(const DecimalText& parts, bool excelDigits) {
     return ParsedValue(parts, excelDigits);
 }
 
+// The shape most values have, [+-]digits[mark digits] with at most 15 digits in all and
+// nothing around it, read in one pass: its sign, its digits as a whole number and how
+// many of them are decimals. False for any other shape (blanks, thousands separators, a
+// leading zero, more digits, text), which SplitDecimal reads.
+bool ReadPlainDecimal(std::string_view text, DecimalMark mark, bool& negative, std::uint64_t& whole,
+                      int& decimals) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    negative = p != end && *p == '-';
+    if (p != end && (negative || *p == '+'))
+        ++p;
+    const char* const integerStart = p;
+    whole = 0;
+    while (p != end && IsValueDigit(*p))
+        whole = whole * 10 + std::uint64_t(*p++ - '0');
+    const std::ptrdiff_t integerDigits = p - integerStart;
+    std::ptrdiff_t fractionDigits = 0;
+    if (p != end) {
+        if (*p != static_cast<char>(mark))
+            return false;
+        const char* const fractionStart = ++p;
+        while (p != end && IsValueDigit(*p))
+            whole = whole * 10 + std::uint64_t(*p++ - '0');
+        fractionDigits = p - fractionStart;
+        if (p != end || fractionDigits == 0)
+            return false;
+    }
+    const std::ptrdiff_t digits = integerDigits + fractionDigits;
+    if (digits == 0 || digits > kExcelDigits || (integerDigits > 1 && *integerStart == '0'))
+        return false;
+    decimals = int(fractionDigits);
+    return true;
+}
+
 // Whether any of the 8 bytes in word is a point or a comma.
 bool WordHasMark(std::uint64_t word) {
     constexpr std::uint64_t kOnes = 0x0101010101010101;
@@ -250,17 +284,63 @@ struct MarkedRuns {
     }
 };
 
+// The evidence of the shape most marked values have, [+-]digits mark digits with one
+// mark and nothing around it, from one look at it: with that mark as the decimal mark
+// it is a number of any fraction (KeptAsText aside); as the thousands separator, when
+// 1 to 3 digits and then 3 follow. False for any other shape, which MarkedRuns reads.
+bool PlainMarkEvidence(std::string_view text, DecimalEvidence& evidence) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    if (p != end && (*p == '-' || *p == '+'))
+        ++p;
+    const char* const integerStart = p;
+    while (p != end && IsValueDigit(*p))
+        ++p;
+    if (p == end || (*p != '.' && *p != ','))
+        return false;
+    const char mark = *p;
+    const char* const fractionStart = ++p;
+    while (p != end && IsValueDigit(*p))
+        ++p;
+    if (p != end)
+        return false;
+    const std::ptrdiff_t integerDigits = fractionStart - 1 - integerStart;
+    const std::ptrdiff_t fractionDigits = end - fractionStart;
+    const bool leadingZero = integerDigits > 1 && *integerStart == '0';
+    const bool asDecimal =
+        fractionDigits > 0 && integerDigits <= std::ptrdiff_t(kExcelDigits) && !leadingZero;
+    // As a group, the digits after the mark make the integer longer: a first zero leads.
+    const bool asThousands = integerDigits > 0 && integerDigits <= std::ptrdiff_t(kGroupDigits) &&
+                             fractionDigits == std::ptrdiff_t(kGroupDigits) && *integerStart != '0';
+    const bool comma = mark == ',' ? asDecimal : asThousands;
+    const bool point = mark == '.' ? asDecimal : asThousands;
+    evidence = comma && point ? DecimalEvidence::deEither
+               : comma        ? DecimalEvidence::deCommaOnly
+               : point        ? DecimalEvidence::dePointOnly
+                              : DecimalEvidence::deNone;
+    return true;
+}
+
 } // namespace
 
 CellValue ClassifyCellValue(std::string_view utf8, DecimalMark mark) {
     if (utf8.empty())
         return {};
+    bool negative = false;
+    std::uint64_t whole = 0;
+    int decimals = 0;
+    if (ReadPlainDecimal(utf8, mark, negative, whole, decimals)) {
+        // As QuotientValue: below 2^53 and an exact power of ten, one division is exact.
+        const double magnitude =
+            decimals == 0 ? double(whole) : double(whole) / xlsx::kExactPowersOfTen[decimals];
+        return {CellKind::ckNumber, (negative ? -magnitude : magnitude) + 0.0,
+                std::int8_t(decimals), whole};
+    }
     DecimalText parts;
     if (!SplitDecimal(platform::TrimBlanks(utf8), mark, parts))
         return {CellKind::ckText, std::numeric_limits<double>::quiet_NaN()};
     if (KeptAsText(parts))
         return {CellKind::ckText, DecimalValue(parts, true)};
-    std::uint64_t whole = 0;
     double quotient = 0;
     if (QuotientValue(parts, whole, quotient))
         return {CellKind::ckNumber, Signed(parts, quotient), std::int8_t(parts.fraction.size()),
@@ -269,9 +349,23 @@ CellValue ClassifyCellValue(std::string_view utf8, DecimalMark mark) {
 }
 
 DecimalEvidence DecimalEvidenceOf(std::string_view utf8) {
+    // A number ends in a digit and starts with a sign, a digit or a mark (blanks
+    // aside): most texts are told by their two ends, without a look at the rest.
+    if (utf8.empty())
+        return DecimalEvidence::deNone;
+    const char first = utf8.front();
+    const char last = utf8.back();
+    if (!IsValueDigit(last) && !platform::IsBlankByte(last))
+        return DecimalEvidence::deNone;
+    if (!IsValueDigit(first) && first != '+' && first != '-' && first != '.' && first != ',' &&
+        !platform::IsBlankByte(first))
+        return DecimalEvidence::deNone;
     // Without either mark a value reads the same both ways: the common case, kept cheap.
     if (!HasMark(utf8))
         return DecimalEvidence::deNone;
+    DecimalEvidence plain = DecimalEvidence::deNone;
+    if (PlainMarkEvidence(utf8, plain))
+        return plain;
     // Only whether each mark reads a number matters here, not the number: the
     // values are left unparsed, as this runs on every value of the file.
     MarkedRuns runs;

@@ -216,6 +216,20 @@ TEST_F(WorkbookWriterTest, SumsAreFormulasWithTheirResultsStored) {
     }
 }
 
+// Rows that follow one another go unnumbered, as readers count them; a row after rows
+// left empty (no cell written, so no row either) carries its number, or a reader that
+// counts would put it, and every row after it, too high.
+TEST_F(WorkbookWriterTest, OnlyARowAfterAGapIsNumbered) {
+    ListedRows rows({QStringLiteral("N")}, {{"1"}, {""}, {""}, {"4"}, {"5"}});
+    const XlsxContent sheet = write(rows);
+    EXPECT_EQ(sheet.sheetXml.count("<row>"), 3);
+    EXPECT_EQ(sheet.sheetXml.count("<row "), 1);
+    EXPECT_TRUE(sheet.sheetXml.contains("<row r=\"5\"><c r=\"A5\"><v>4</v>"));
+    EXPECT_EQ(CellAt(sheet, "A2").value, QStringLiteral("1"));
+    EXPECT_EQ(CellAt(sheet, "A6").value, QStringLiteral("5"));
+    EXPECT_EQ(sheet.cell(QStringLiteral("A3")), nullptr);
+}
+
 TEST_F(WorkbookWriterTest, ColumnsAreFittedToTheirLongestText) {
     ListedRows rows(
         {QStringLiteral("Id"), QStringLiteral("Descripción"), QStringLiteral("Vacía")},
