@@ -1,5 +1,6 @@
 #include "xlsx/NumberText.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -56,19 +57,41 @@ bool ToldDecimal(double magnitude, int told, std::uint64_t& whole, int& decimals
     return true;
 }
 
-// Of a whole number below 10^15.
+// Of a whole number below 10^15: its bit length gives the count or one less, told
+// apart by one comparison, where a search over the powers of ten took up to fourteen.
 int DigitCount(std::uint64_t whole) {
-    static constexpr std::uint64_t kPowers[] = {
-        10ULL,           100ULL,           1000ULL,           10000ULL,          100000ULL,
-        1000000ULL,      10000000ULL,      100000000ULL,      1000000000ULL,     10000000000ULL,
-        100000000000ULL, 1000000000000ULL, 10000000000000ULL, 100000000000000ULL};
-    int count = 1;
-    for (const std::uint64_t power : kPowers) {
-        if (whole < power)
-            break;
-        ++count;
-    }
-    return count;
+    static constexpr std::uint64_t kPowers[] = {1ULL,
+                                                10ULL,
+                                                100ULL,
+                                                1000ULL,
+                                                10000ULL,
+                                                100000ULL,
+                                                1000000ULL,
+                                                10000000ULL,
+                                                100000000ULL,
+                                                1000000000ULL,
+                                                10000000000ULL,
+                                                100000000000ULL,
+                                                1000000000000ULL,
+                                                10000000000000ULL,
+                                                100000000000000ULL,
+                                                1000000000000000ULL};
+    // | 1 keeps every count and gives 0 the count of 1.
+    const std::uint64_t number = whole | 1;
+    const int atLeast = int((std::bit_width(number) * 1233) >> 12); // bits * log10(2)
+    return atLeast + (number >= kPowers[atLeast] ? 1 : 0);
+}
+
+// "00" to "99": two digits per division by a hundred halve the divisions.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233"
+    "34353637383940414243444546474849505152535455565758596061626364656667"
+    "6869707172737475767778798081828384858687888990919293949596979899";
+
+char* PutTwoDigits(char* at, std::uint64_t pair) {
+    at -= 2;
+    std::memcpy(at, kDigitPairs + 2 * pair, 2);
+    return at;
 }
 
 // whole / 10^decimals in fixed form, its digits written from the right: no buffer to
@@ -76,16 +99,24 @@ int DigitCount(std::uint64_t whole) {
 char* PutFixed(char* out, std::uint64_t whole, int count, int decimals) {
     char* const end = out + (decimals == 0 ? count : count > decimals ? count + 1 : decimals + 2);
     char* at = end;
-    for (int i = 0; i < decimals; ++i) {
+    int fraction = decimals;
+    for (; fraction >= 2; fraction -= 2) {
+        at = PutTwoDigits(at, whole % 100);
+        whole /= 100;
+    }
+    if (fraction == 1) {
         *--at = char('0' + whole % 10);
         whole /= 10;
     }
     if (decimals > 0)
         *--at = '.';
-    do { // the integer part, "0" when there is none
-        *--at = char('0' + whole % 10);
-        whole /= 10;
-    } while (whole != 0);
+    // The integer part, "0" when there is none.
+    for (; whole >= 100; whole /= 100)
+        at = PutTwoDigits(at, whole % 100);
+    if (whole >= 10)
+        PutTwoDigits(at, whole);
+    else
+        *--at = char('0' + whole);
     return end;
 }
 
