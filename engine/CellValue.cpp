@@ -296,7 +296,11 @@ bool PlainMarkEvidence(std::string_view text, DecimalEvidence& evidence) {
     const char* const integerStart = p;
     while (p != end && IsValueDigit(*p))
         ++p;
-    if (p == end || (*p != '.' && *p != ','))
+    if (p == end) { // no mark: it reads the same either way
+        evidence = DecimalEvidence::deNone;
+        return true;
+    }
+    if (*p != '.' && *p != ',')
         return false;
     const char mark = *p;
     const char* const fractionStart = ++p;
@@ -323,30 +327,63 @@ bool PlainMarkEvidence(std::string_view text, DecimalEvidence& evidence) {
 
 } // namespace
 
-CellValue ClassifyCellValue(std::string_view utf8, DecimalMark mark) {
-    if (utf8.empty())
-        return {};
-    bool negative = false;
-    std::uint64_t whole = 0;
-    int decimals = 0;
-    if (ReadPlainDecimal(utf8, mark, negative, whole, decimals)) {
-        // As QuotientValue: below 2^53 and an exact power of ten, one division is exact.
-        const double magnitude =
-            decimals == 0 ? double(whole) : double(whole) / xlsx::kExactPowersOfTen[decimals];
-        return {CellKind::ckNumber, (negative ? -magnitude : magnitude) + 0.0,
-                std::int8_t(decimals), whole};
-    }
+namespace {
+
+// Any value but the plain numbers: blanks around it, thousands groups, long numbers,
+// codes, text. On its own, so that the plain numbers save no registers for it.
+[[gnu::noinline]] CellValue ClassifyOtherValue(std::string_view utf8, DecimalMark mark) {
     DecimalText parts;
     if (!SplitDecimal(platform::TrimBlanks(utf8), mark, parts))
         return {CellKind::ckText, std::numeric_limits<double>::quiet_NaN()};
     if (KeptAsText(parts))
         return {CellKind::ckText, DecimalValue(parts, true)};
+    std::uint64_t whole = 0;
     double quotient = 0;
     if (QuotientValue(parts, whole, quotient))
         return {CellKind::ckNumber, Signed(parts, quotient), std::int8_t(parts.fraction.size()),
                 whole};
     return {CellKind::ckNumber, ParsedValue(parts, false)};
 }
+
+} // namespace
+
+CellValue ClassifyCellValue(std::string_view utf8, DecimalMark mark) {
+    if (utf8.empty())
+        return {};
+    bool negative = false;
+    std::uint64_t whole = 0;
+    int decimals = 0;
+    if (!ReadPlainDecimal(utf8, mark, negative, whole, decimals))
+        return ClassifyOtherValue(utf8, mark);
+    // As QuotientValue: below 2^53 and an exact power of ten, one division is exact.
+    const double magnitude =
+        decimals == 0 ? double(whole) : double(whole) / xlsx::kExactPowersOfTen[decimals];
+    return {CellKind::ckNumber, (negative ? -magnitude : magnitude) + 0.0, std::int8_t(decimals),
+            whole};
+}
+
+namespace {
+
+// Any other value: blanks around it, thousands groups, several marks, text.
+[[gnu::noinline]] DecimalEvidence MarkedEvidence(std::string_view utf8) {
+    // Without either mark a value reads the same both ways.
+    if (!HasMark(utf8))
+        return DecimalEvidence::deNone;
+    // Only whether each mark reads a number matters here, not the number: the
+    // values are left unparsed, as this runs on every value of the file.
+    MarkedRuns runs;
+    if (!runs.read(platform::TrimBlanks(utf8)))
+        return DecimalEvidence::deNone;
+    const bool comma = runs.isNumberWith(DecimalMark::dmComma);
+    const bool point = runs.isNumberWith(DecimalMark::dmPoint);
+    if (comma && point)
+        return DecimalEvidence::deEither;
+    if (comma)
+        return DecimalEvidence::deCommaOnly;
+    return point ? DecimalEvidence::dePointOnly : DecimalEvidence::deNone;
+}
+
+} // namespace
 
 DecimalEvidence DecimalEvidenceOf(std::string_view utf8) {
     // A number ends in a digit and starts with a sign, a digit or a mark (blanks
@@ -360,24 +397,12 @@ DecimalEvidence DecimalEvidenceOf(std::string_view utf8) {
     if (!IsValueDigit(first) && first != '+' && first != '-' && first != '.' && first != ',' &&
         !platform::IsBlankByte(first))
         return DecimalEvidence::deNone;
-    // Without either mark a value reads the same both ways: the common case, kept cheap.
-    if (!HasMark(utf8))
-        return DecimalEvidence::deNone;
+    // Most of the rest are plain numbers, told in one look; the others, rarer, in a
+    // function of their own, so that the common case saves no registers for them.
     DecimalEvidence plain = DecimalEvidence::deNone;
     if (PlainMarkEvidence(utf8, plain))
         return plain;
-    // Only whether each mark reads a number matters here, not the number: the
-    // values are left unparsed, as this runs on every value of the file.
-    MarkedRuns runs;
-    if (!runs.read(platform::TrimBlanks(utf8)))
-        return DecimalEvidence::deNone;
-    const bool comma = runs.isNumberWith(DecimalMark::dmComma);
-    const bool point = runs.isNumberWith(DecimalMark::dmPoint);
-    if (comma && point)
-        return DecimalEvidence::deEither;
-    if (comma)
-        return DecimalEvidence::deCommaOnly;
-    return point ? DecimalEvidence::dePointOnly : DecimalEvidence::deNone;
+    return MarkedEvidence(utf8);
 }
 
 bool IsNumericText(const QString& text) {
