@@ -37,6 +37,15 @@ std::string SampleText(size_t bytes, unsigned seed) {
     return text;
 }
 
+// Bytes that do not compress: their deflate is a little larger than they are.
+std::string NoiseText(size_t bytes, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string text(bytes, '\0');
+    for (char& byte : text)
+        byte = char(random() % 256);
+    return text;
+}
+
 std::string Inflate(std::string_view compressed, size_t expected) {
     std::string out(expected + 1, '\0');
     z_stream stream{};
@@ -60,15 +69,18 @@ TEST(ParallelDeflateTest, PiecesJoinIntoOneStreamWithTheWholeCrc) {
         size_t bytes;
         size_t run; // appended at a time, as rows come
         int pieces;
+        bool noise = false;
     } cases[] = {{"empty", 0, 777, 1},
                  {"one piece", 1000, 777, 1},
                  {"many pieces", 9 * kPiece + 12345, 777, 10},
                  // Every second run outgrows the room left in the piece, whose bytes
                  // move to a larger one.
-                 {"runs that outgrow a piece", 5 * kPiece + 3, kPiece * 4 / 5, 4}};
+                 {"runs that outgrow a piece", 5 * kPiece + 3, kPiece * 4 / 5, 4},
+                 // ... and the room for its deflate grows with it.
+                 {"noise that outgrows a piece", 5 * kPiece + 3, kPiece * 4 / 5, 4, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string text = SampleText(c.bytes, 7);
+        const std::string text = c.noise ? NoiseText(c.bytes, 7) : SampleText(c.bytes, 7);
         std::string compressed;
         int calls = 0;
         ParallelDeflate deflate([&](std::string_view piece) {

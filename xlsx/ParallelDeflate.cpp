@@ -17,15 +17,18 @@ unsigned WorkerCount() {
     return std::clamp(std::thread::hardware_concurrency(), 2u, kMaxWorkers);
 }
 
+// A piece has room for a full piece and a long cell past it; only a longer text
+// makes it larger.
+constexpr size_t kInputRoom = ParallelDeflate::kPieceBytes + ParallelDeflate::kPieceBytes / 4;
+
 } // namespace
 
-ParallelDeflate::ParallelDeflate(Sink sink)
-    : fSink(std::move(sink)), fCurrent(std::make_unique<Piece>()) {
+ParallelDeflate::ParallelDeflate(Sink sink) : fSink(std::move(sink)), fCurrent(newPiece()) {
     const unsigned workers = WorkerCount();
     // One piece per worker being compressed, one waiting for each, and the
     // caller's own.
     for (unsigned i = 0; i < 2 * workers; ++i)
-        fFree.push_back(std::make_unique<Piece>());
+        fFree.push_back(newPiece());
     for (unsigned i = 0; i < workers; ++i)
         fWorkers.emplace_back([this] { run(); });
 }
@@ -50,15 +53,31 @@ void ParallelDeflate::throwIfFailed() {
         std::rethrow_exception(fError);
 }
 
+std::unique_ptr<ParallelDeflate::Piece> ParallelDeflate::newPiece() {
+    auto piece = std::make_unique<Piece>();
+    piece->input = fMemory.take(kInputRoom);
+    piece->inputRoom = kInputRoom;
+    piece->outputRoom = DeflateBound(kInputRoom);
+    piece->output = fMemory.take(piece->outputRoom);
+    return piece;
+}
+
 void ParallelDeflate::grow(size_t bytes) {
-    // A piece has room for a full piece and a long cell past it; only a longer text
-    // makes it larger.
-    const size_t room = std::max(kPieceBytes + kPieceBytes / 4, fCurrent->inputSize + bytes);
-    std::unique_ptr<char[]> input(new char[room]);
-    if (fCurrent->inputSize > 0)
-        std::memcpy(input.get(), fCurrent->input.get(), fCurrent->inputSize);
-    fCurrent->input = std::move(input);
-    fCurrent->inputRoom = room;
+    Piece& piece = *fCurrent;
+    const size_t room = std::max(kInputRoom, piece.inputSize + bytes);
+    char* const input = fMemory.take(room);
+    if (piece.inputSize > 0)
+        std::memcpy(input, piece.input, piece.inputSize);
+    fMemory.give(piece.input, piece.inputRoom);
+    piece.input = input;
+    piece.inputRoom = room;
+    // The output grows with it, here, so that the workers never touch the pool.
+    const size_t outputRoom = DeflateBound(room);
+    if (piece.outputRoom < outputRoom) {
+        fMemory.give(piece.output, piece.outputRoom);
+        piece.output = fMemory.take(outputRoom);
+        piece.outputRoom = outputRoom;
+    }
 }
 
 void ParallelDeflate::append(std::string_view bytes) {
@@ -108,13 +127,8 @@ void ParallelDeflate::run() {
             fToCompress.pop_front();
         }
         try {
-            const std::string_view input(piece->input.get(), piece->inputSize);
-            const size_t room = DeflateBound(input.size());
-            if (piece->outputRoom < room) {
-                piece->output.reset(new char[room]);
-                piece->outputRoom = room;
-            }
-            piece->outputBytes = DeflateInto(input, piece->last, piece->output.get());
+            const std::string_view input(piece->input, piece->inputSize);
+            piece->outputBytes = DeflateInto(input, piece->last, piece->output);
             const std::uint32_t crc = Crc32(0, input);
             {
                 // The pieces go to the sink in order: wait for this one's turn.
@@ -125,7 +139,7 @@ void ParallelDeflate::run() {
                     return;
             }
             // Only the piece whose turn it is gets here, so the sink runs alone.
-            fSink(std::string_view(piece->output.get(), piece->outputBytes));
+            fSink(std::string_view(piece->output, piece->outputBytes));
             std::lock_guard lock(fMutex);
             fResult.crc = CombineCrc32(fResult.crc, crc, piece->inputSize);
             fResult.size += piece->inputSize;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/BlockPool.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -42,10 +44,10 @@ public:
     char* room(size_t bytes) {
         if (fCurrent->inputRoom - fCurrent->inputSize < bytes)
             grow(bytes);
-        return fCurrent->input.get() + fCurrent->inputSize;
+        return fCurrent->input + fCurrent->inputSize;
     }
     // end: past the last byte written since room().
-    void advance(const char* end) { fCurrent->inputSize = size_t(end - fCurrent->input.get()); }
+    void advance(const char* end) { fCurrent->inputSize = size_t(end - fCurrent->input); }
     void append(std::string_view bytes);
     // Hands the buffer over once it holds a piece's worth. Throws a worker's error.
     void handOverIfFull() {
@@ -61,17 +63,20 @@ public:
     static constexpr size_t kPieceBytes = 1 << 20;
 
 private:
+    // Its buffers are blocks of fMemory: only the caller's thread takes and gives them,
+    // and the output always has room for the input's deflate.
     struct Piece {
         std::uint64_t index = 0;
         bool last = false;
-        std::unique_ptr<char[]> input;
+        char* input = nullptr;
         size_t inputRoom = 0;
         size_t inputSize = 0;
-        std::unique_ptr<char[]> output;
+        char* output = nullptr;
         size_t outputRoom = 0;
         size_t outputBytes = 0;
     };
 
+    std::unique_ptr<Piece> newPiece();
     void grow(size_t bytes);
     void handOver(bool last);
     void run();
@@ -79,6 +84,9 @@ private:
     void throwIfFailed();
 
     Sink fSink;
+    // The pieces' buffers, from large pages: written afresh by each workbook, small pages
+    // cost a fault per 4 KiB, a few thousand per workbook. Before the pieces: outlives them.
+    platform::BlockPool fMemory;
     std::unique_ptr<Piece> fCurrent;
     std::uint64_t fNextIndex = 0;
 
