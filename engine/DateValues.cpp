@@ -74,11 +74,32 @@ bool SplitTime(std::string_view text, size_t pos, DateParts& parts) {
 // True when the value has a date's shape: yyyy-mm-dd, or d/m/yyyy in either order
 // with "/", "-" or "." between the parts; then optionally a blank (or "T" after an
 // ISO date) and a valid time. The parts of the date are not checked here.
+// dd/mm/yyyy, with "/", "-" or ".", as SplitDate reads it: the shape of most dates in a
+// date column, told at fixed places. False for any other shape.
+bool SplitCommonDate(std::string_view value, DateParts& parts) {
+    if (value.size() != 10)
+        return false;
+    const char separator = value[2];
+    if ((separator != '/' && separator != '-' && separator != '.') || value[5] != separator)
+        return false;
+    for (const size_t at : {0, 1, 3, 4, 6, 7, 8, 9})
+        if (!IsValueDigit(value[at]))
+            return false;
+    const auto digit = [&](size_t at) { return value[at] - '0'; };
+    parts.separator = separator;
+    parts.first = digit(0) * 10 + digit(1);
+    parts.second = digit(3) * 10 + digit(4);
+    parts.year = ((digit(6) * 10 + digit(7)) * 10 + digit(8)) * 10 + digit(9);
+    return true;
+}
+
 bool SplitDate(std::string_view value, DateParts& parts) {
     // Runs on every value of every column that could still be a date column: most
     // values that are none are told by their first character or their length.
     if (value.empty() || !(IsValueDigit(value.front()) || platform::IsBlankByte(value.front())))
         return false;
+    if (SplitCommonDate(value, parts))
+        return true;
     const std::string_view text = platform::TrimBlanks(value);
     if (text.size() < kShortestDate || text.size() > kLongestDate || !IsValueDigit(text.front()))
         return false;
