@@ -1,6 +1,7 @@
 #include "xlsx/XlsxWriter.h"
 
 #include "platform/Error.h"
+#include "platform/ShortCopy.h"
 #include "platform/Utf8.h"
 #include "xlsx/ColumnLetters.h"
 #include "xlsx/Deflate.h"
@@ -280,8 +281,9 @@ RowFormula::RowFormula(std::vector<std::string> pieces) {
 class XlsxSheet::CellMarkup {
 public:
     explicit CellMarkup(char* at) : fEnd(at) {}
+    // Formula pieces and texts are short: copied inline, without a call to memcpy.
     void put(std::string_view text) {
-        std::memcpy(fEnd, text.data(), text.size());
+        platform::CopyShort(fEnd, text.data(), text.size());
         fEnd += text.size();
     }
     void put(char c) { *fEnd++ = c; }
