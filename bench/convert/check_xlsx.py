@@ -154,7 +154,8 @@ def _rows(path):
         while True:
             chunk = sheet.read(CHUNK)
             data = carry + chunk
-            parts = data.split(b"<row ")
+            # A row that follows the one before may come without its number: "<row>".
+            parts = ROW.split(data)
             carry = parts.pop() if chunk else b""
             yield from parts
             if not chunk:
