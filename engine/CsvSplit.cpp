@@ -117,11 +117,55 @@ const std::vector<std::string_view>& CsvSplitter::split(std::string_view line) {
 }
 
 // The loop of split() for the common one-byte separators, all in one place so
-// that a field costs a search and a store, not a chain of calls.
+// that a field costs a search and a store, not a chain of calls. Where the SSE2
+// instructions are, one compare finds every separator in 16 bytes: a row's short
+// fields then cost a bit each rather than a search each.
 void CsvSplitter::splitOnByte(std::string_view line, char separator) {
     const char* const text = line.data();
     const char* const end = text + line.size();
-    const char* p = text;
+    const char* p = text; // where the field being read starts
+#if defined(__SSE2__)
+    const __m128i separators = _mm_set1_epi8(separator);
+    // The next bytes to look at: every separator between p and here has ended its field.
+    const char* step = text;
+    while (line.size() >= 16 && step < end) {
+        if (step == p && *p == kQuote) {
+            p = text + readQuotedField(line, static_cast<std::size_t>(p - text));
+            if (p < end && *p == separator && ++p == end) {
+                fFields.emplace_back(end, 0);
+            }
+            step = p;
+            continue;
+        }
+        // The line's last bytes are looked at in the 16 that end it, those already seen left out.
+        const char* const base = end - step >= 16 ? step : end - 16;
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base));
+        auto stops = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, separators))) &
+                     (~0u << (step - base));
+        const char* next = base + 16;
+        for (; stops != 0; stops &= stops - 1) {
+            const char* const stop = base + std::countr_zero(stops);
+            fFields.emplace_back(p, static_cast<std::size_t>(stop - p));
+            p = stop + 1;
+            if (p == end) {
+                // A line ending in the separator ends in an empty field.
+                fFields.emplace_back(end, 0);
+                break;
+            }
+            if (*p == kQuote) {
+                // A quotation mark opens a field only at its start; elsewhere it is text.
+                next = p;
+                break;
+            }
+        }
+        step = next;
+    }
+    if (p < end && step >= end && *p != kQuote) {
+        // The last field, whose bytes hold no separator.
+        fFields.emplace_back(p, static_cast<std::size_t>(end - p));
+        return;
+    }
+#endif
     while (p < end) {
         if (*p == kQuote) {
             p = text + readQuotedField(line, static_cast<std::size_t>(p - text));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -137,6 +139,36 @@ TEST(CsvSplit, SplitsCasesOfOneSeparator) {
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.name);
         ExpectSplit(testCase.line, testCase.separator, testCase.fields);
+    }
+}
+
+// Rows of many short fields are split 16 bytes at a time, with quotation marks and
+// separators anywhere in a step, in its last byte or in none: random lines of every
+// length against the same lines with a separator of two bytes, which the general
+// reading of fields splits.
+TEST(CsvSplit, RandomLinesSplitAsWithASeparatorOfTwoBytes) {
+    std::mt19937 random(11);
+    const std::string pieces[] = {"a", "bc", ",", ",", ",", "\"", "\"\"", " ", "\xC3\xB1"};
+    CsvSplitter bytes(U',');
+    CsvSplitter general(U'§');
+    for (int i = 0; i < 20000; ++i) {
+        std::string line;
+        const int count = int(random() % 60);
+        for (int k = 0; k < count; ++k)
+            line += pieces[random() % std::size(pieces)];
+        Fields fields;
+        for (const std::string_view field : bytes.split(line))
+            fields.emplace_back(field);
+        const std::string withTwoBytes = Replaced(line, "§");
+        Fields expected;
+        for (const std::string_view field : general.split(withTwoBytes)) {
+            std::string text(field);
+            for (size_t at; (at = text.find("§")) != std::string::npos;)
+                text.replace(at, std::string_view("§").size(), ",");
+            expected.push_back(text);
+        }
+        ASSERT_EQ(fields, expected) << line;
+        ASSERT_EQ(bytes.quotedFields(), general.quotedFields()) << line;
     }
 }
 
