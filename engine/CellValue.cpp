@@ -325,10 +325,6 @@ bool PlainMarkEvidence(std::string_view text, DecimalEvidence& evidence) {
     return true;
 }
 
-} // namespace
-
-namespace {
-
 // Any value but the plain numbers: blanks around it, thousands groups, long numbers,
 // codes, text. On its own, so that the plain numbers save no registers for it.
 [[gnu::noinline]] CellValue ClassifyOtherValue(std::string_view utf8, DecimalMark mark) {
@@ -344,25 +340,6 @@ namespace {
                 whole};
     return {CellKind::ckNumber, ParsedValue(parts, false)};
 }
-
-} // namespace
-
-CellValue ClassifyCellValue(std::string_view utf8, DecimalMark mark) {
-    if (utf8.empty())
-        return {};
-    bool negative = false;
-    std::uint64_t whole = 0;
-    int decimals = 0;
-    if (!ReadPlainDecimal(utf8, mark, negative, whole, decimals))
-        return ClassifyOtherValue(utf8, mark);
-    // As QuotientValue: below 2^53 and an exact power of ten, one division is exact.
-    const double magnitude =
-        decimals == 0 ? double(whole) : double(whole) / xlsx::kExactPowersOfTen[decimals];
-    return {CellKind::ckNumber, (negative ? -magnitude : magnitude) + 0.0, std::int8_t(decimals),
-            whole};
-}
-
-namespace {
 
 // Any other value: blanks around it, thousands groups, several marks, text.
 [[gnu::noinline]] DecimalEvidence MarkedEvidence(std::string_view utf8) {
@@ -384,6 +361,21 @@ namespace {
 }
 
 } // namespace
+
+CellValue ClassifyCellValue(std::string_view utf8, DecimalMark mark) {
+    if (utf8.empty())
+        return {};
+    bool negative = false;
+    std::uint64_t whole = 0;
+    int decimals = 0;
+    if (!ReadPlainDecimal(utf8, mark, negative, whole, decimals))
+        return ClassifyOtherValue(utf8, mark);
+    // As QuotientValue: below 2^53 and an exact power of ten, one division is exact.
+    const double magnitude =
+        decimals == 0 ? double(whole) : double(whole) / xlsx::kExactPowersOfTen[decimals];
+    return {CellKind::ckNumber, (negative ? -magnitude : magnitude) + 0.0, std::int8_t(decimals),
+            whole};
+}
 
 DecimalEvidence DecimalEvidenceOf(std::string_view utf8) {
     // A number ends in a digit and starts with a sign, a digit or a mark (blanks
