@@ -71,9 +71,6 @@ bool SplitTime(std::string_view text, size_t pos, DateParts& parts) {
     return pos == text.size() && parts.hour < 24 && parts.minute < 60 && parts.secondOfMinute < 60;
 }
 
-// True when the value has a date's shape: yyyy-mm-dd, or d/m/yyyy in either order
-// with "/", "-" or "." between the parts; then optionally a blank (or "T" after an
-// ISO date) and a valid time. The parts of the date are not checked here.
 // dd/mm/yyyy, with "/", "-" or ".", as SplitDate reads it: the shape of most dates in a
 // date column, told at fixed places. False for any other shape.
 bool SplitCommonDate(std::string_view value, DateParts& parts) {
@@ -93,6 +90,9 @@ bool SplitCommonDate(std::string_view value, DateParts& parts) {
     return true;
 }
 
+// True when the value has a date's shape: yyyy-mm-dd, or d/m/yyyy in either order
+// with "/", "-" or "." between the parts; then optionally a blank (or "T" after an
+// ISO date) and a valid time. The parts of the date are not checked here.
 bool SplitDate(std::string_view value, DateParts& parts) {
     // Runs on every value of every column that could still be a date column: most
     // values that are none are told by their first character or their length.

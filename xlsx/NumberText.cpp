@@ -1,5 +1,6 @@
 #include "xlsx/NumberText.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -60,26 +61,19 @@ bool ToldDecimal(double magnitude, int told, std::uint64_t& whole, int& decimals
 // Of a whole number below 10^15: its bit length gives the count or one less, told
 // apart by one comparison, where a search over the powers of ten took up to fourteen.
 int DigitCount(std::uint64_t whole) {
-    static constexpr std::uint64_t kPowers[] = {1ULL,
-                                                10ULL,
-                                                100ULL,
-                                                1000ULL,
-                                                10000ULL,
-                                                100000ULL,
-                                                1000000ULL,
-                                                10000000ULL,
-                                                100000000ULL,
-                                                1000000000ULL,
-                                                10000000000ULL,
-                                                100000000000ULL,
-                                                1000000000000ULL,
-                                                10000000000000ULL,
-                                                100000000000000ULL,
-                                                1000000000000000ULL};
+    static constexpr std::array<std::uint64_t, 16> kPowers = [] {
+        std::array<std::uint64_t, 16> powers{};
+        std::uint64_t power = 1;
+        for (std::uint64_t& entry : powers) {
+            entry = power;
+            power *= 10;
+        }
+        return powers;
+    }();
     // | 1 keeps every count and gives 0 the count of 1.
     const std::uint64_t number = whole | 1;
     const int atLeast = int((std::bit_width(number) * 1233) >> 12); // bits * log10(2)
-    return atLeast + (number >= kPowers[atLeast] ? 1 : 0);
+    return atLeast + (number >= kPowers[size_t(atLeast)] ? 1 : 0);
 }
 
 // "00" to "99": two digits per division by a hundred halve the divisions.
