@@ -58,11 +58,12 @@ bool ToldDecimal(double magnitude, int told, std::uint64_t& whole, int& decimals
     return true;
 }
 
-// Of a whole number below 10^15: its bit length gives the count or one less, told
-// apart by one comparison, where a search over the powers of ten took up to fourteen.
+// Of any whole number: its bit length gives the count or one less, told apart by one
+// comparison, where a search over the powers of ten took up to fourteen.
 int DigitCount(std::uint64_t whole) {
-    static constexpr std::array<std::uint64_t, 16> kPowers = [] {
-        std::array<std::uint64_t, 16> powers{};
+    // 10^0 to 10^19: a 64-bit number has at most 20 digits.
+    static constexpr std::array<std::uint64_t, 20> kPowers = [] {
+        std::array<std::uint64_t, 20> powers{};
         std::uint64_t power = 1;
         for (std::uint64_t& entry : powers) {
             entry = power;
