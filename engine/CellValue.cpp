@@ -70,6 +70,12 @@ bool SplitDecimal(std::string_view text, DecimalMark mark, DecimalText& parts) {
     return !parts.fraction.empty() && pos == text.size();
 }
 
+// whole / 10^decimals in one division: the nearest double to it while whole is below 2^53
+// and decimals at most 22 (see QuotientValue).
+double Quotient(std::uint64_t whole, size_t decimals) {
+    return decimals == 0 ? double(whole) : double(whole) / xlsx::kExactPowersOfTen[decimals];
+}
+
 // The value of the parts when it can be had with one division: up to 15 significant
 // digits make a whole number below 2^53, and powers of ten up to 10^22 are exact doubles,
 // so the quotient is the nearest double to the text, as from_chars gives it (Clinger's
@@ -93,14 +99,13 @@ bool QuotientValue(const DecimalText& parts, std::uint64_t& whole, double& quoti
         take(digit);
     if (significant > kExcelDigits)
         return false;
-    quotient = parts.fraction.empty() ? double(whole)
-                                      : double(whole) / kExactPowersOfTen[parts.fraction.size()];
+    quotient = Quotient(whole, parts.fraction.size());
     return true;
 }
 
-// The parts' sign on a magnitude; + 0.0 turns -0 into 0, as Excel has no negative zero.
-double Signed(const DecimalText& parts, double magnitude) {
-    return (parts.negative ? -magnitude : magnitude) + 0.0;
+// A sign on a magnitude; + 0.0 turns -0 into 0, as Excel has no negative zero.
+double Signed(bool negative, double magnitude) {
+    return (negative ? -magnitude : magnitude) + 0.0;
 }
 
 // The value of the parts, parsed with from_chars so that the process locale plays
@@ -138,7 +143,7 @@ double ParsedValue(const DecimalText& parts, bool excelDigits) {
     const auto [end, error] = std::from_chars(digits, digits + size, value);
     if (error != std::errc() || end != digits + size || !std::isfinite(value))
         return std::numeric_limits<double>::quiet_NaN();
-    return Signed(parts, value);
+    return Signed(parts.negative, value);
 }
 
 // The value of the parts, as ParsedValue gives it: with one division where it can be had so.
@@ -146,7 +151,7 @@ double DecimalValue(const DecimalText& parts, bool excelDigits) {
     std::uint64_t whole = 0;
     double quotient = 0;
     if (QuotientValue(parts, whole, quotient))
-        return Signed(parts, quotient);
+        return Signed(parts.negative, quotient);
     return ParsedValue(parts, excelDigits);
 }
 
@@ -336,8 +341,8 @@ bool PlainMarkEvidence(std::string_view text, DecimalEvidence& evidence) {
     std::uint64_t whole = 0;
     double quotient = 0;
     if (QuotientValue(parts, whole, quotient))
-        return {CellKind::ckNumber, Signed(parts, quotient), std::int8_t(parts.fraction.size()),
-                whole};
+        return {CellKind::ckNumber, Signed(parts.negative, quotient),
+                std::int8_t(parts.fraction.size()), whole};
     return {CellKind::ckNumber, ParsedValue(parts, false)};
 }
 
@@ -370,11 +375,8 @@ CellValue ClassifyCellValue(std::string_view utf8, DecimalMark mark) {
     int decimals = 0;
     if (!ReadPlainDecimal(utf8, mark, negative, whole, decimals))
         return ClassifyOtherValue(utf8, mark);
-    // As QuotientValue: below 2^53 and an exact power of ten, one division is exact.
-    const double magnitude =
-        decimals == 0 ? double(whole) : double(whole) / xlsx::kExactPowersOfTen[decimals];
-    return {CellKind::ckNumber, (negative ? -magnitude : magnitude) + 0.0, std::int8_t(decimals),
-            whole};
+    return {CellKind::ckNumber, Signed(negative, Quotient(whole, size_t(decimals))),
+            std::int8_t(decimals), whole};
 }
 
 DecimalEvidence DecimalEvidenceOf(std::string_view utf8) {

@@ -34,13 +34,12 @@ char* BlockPool::take(size_t bytes) {
     const size_t size = Rounded(bytes);
     if (OwnRegion(size))
         return addRegion(size);
-    for (auto& [freeSize, blocks] : fFree)
-        if (freeSize == size && !blocks.empty()) {
-            char* const block = blocks.back();
-            blocks.pop_back();
-            TABULIX_UNPOISON(block, bytes);
-            return block;
-        }
+    if (std::vector<char*>* blocks = freeBlocks(size); blocks && !blocks->empty()) {
+        char* const block = blocks->back();
+        blocks->pop_back();
+        TABULIX_UNPOISON(block, bytes);
+        return block;
+    }
     if (size_t(fEnd - fNext) < size) {
         fNext = addRegion(kRegionBytes);
         fEnd = fNext + kRegionBytes;
@@ -79,15 +78,20 @@ void BlockPool::give(char* block, size_t bytes) {
     }
     TABULIX_POISON(block, size);
     try {
-        for (auto& [freeSize, blocks] : fFree)
-            if (freeSize == size) {
-                blocks.push_back(block);
-                return;
-            }
-        fFree.push_back({size, {block}});
+        if (std::vector<char*>* blocks = freeBlocks(size))
+            blocks->push_back(block);
+        else
+            fFree.push_back({size, {block}});
     } catch (const std::bad_alloc&) {
         // Given back from destructors too: the block then waits for release().
     }
+}
+
+std::vector<char*>* BlockPool::freeBlocks(size_t size) {
+    for (auto& [freeSize, blocks] : fFree)
+        if (freeSize == size)
+            return &blocks;
+    return nullptr;
 }
 
 void BlockPool::release() {

@@ -6,11 +6,12 @@
 
 namespace tabulix::platform {
 
-// The memory of one table that grows to millions of rows: blocks of any size carved out
-// of large regions (MapRegion), so that a large file costs a few system calls and large
-// pages instead of a heap grown a page at a time. A block given back is reused for the
-// next block of the same size; the regions go back to the system with release() or the
-// pool. Blocks are aligned to 64 bytes. Not thread-safe: one thread fills a table.
+// Memory of tens of megabytes written afresh (a table that grows to millions of rows, the
+// deflate's buffers of a workbook): blocks of any size carved out of large regions
+// (MapRegion), so that it costs a few system calls and large pages instead of a heap grown
+// a page at a time. A block given back is reused for the next block of the same size; the
+// regions go back to the system with release() or the pool. Blocks are aligned to 64
+// bytes. Not thread-safe: one thread takes and gives.
 class BlockPool {
 public:
     BlockPool() = default;
@@ -37,6 +38,8 @@ private:
     };
 
     char* addRegion(size_t bytes);
+    // The blocks of that size given back, or none when no such size was.
+    std::vector<char*>* freeBlocks(size_t size);
 
     std::vector<Region> fRegions;
     char* fNext = nullptr; // the unused end of the last shared region

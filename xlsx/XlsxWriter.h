@@ -41,13 +41,13 @@ private:
     size_t fBytes = 0;                // of all the pieces
 };
 
-// The workbook's single worksheet. Rows are streamed: they must be written in
-// ascending order, and within a row the columns too, from one thread at a time.
-// Rows and columns are 0-based. Every call throws tabulix::Error on failure.
 // Whether a text to be written may not be UTF-8, and is checked, or is known to be (a
 // file's values, which the reader has checked or converted).
 enum class TextOrigin { Unchecked, KnownUtf8 };
 
+// The workbook's single worksheet. Rows are streamed: they must be written in
+// ascending order, and within a row the columns too, from one thread at a time.
+// Rows and columns are 0-based. Every call throws tabulix::Error on failure.
 class XlsxSheet {
 public:
     // Excel's limit of characters in a cell, counted in UTF-16 units.
