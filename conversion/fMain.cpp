@@ -30,6 +30,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QUrl>
@@ -37,6 +38,11 @@
 
 namespace tabulix {
 namespace {
+
+// A file of more data rows than this shows them at once in the page "Datos" and loads
+// the rest while the window stays in use; a smaller one loads whole before it shows.
+// A screenful and far more, read in a few milliseconds.
+constexpr qint64 kFirstRows = 2000;
 
 // A window without one of these would read or write somewhere nobody chose: the caller
 // forgot to give it, which no user can put right.
@@ -72,6 +78,19 @@ QLabel* WrappedLabel(const QString& text, QWidget* parent) {
 
 } // namespace
 
+// What a load does with its work's end: the page's table, filled on the job's thread;
+// the warnings kept for the window's thread.
+struct TMain::BackgroundLoad {
+    explicit BackgroundLoad(std::function<DataWarnings(const threads::JobControl&)> load)
+        : job([this, load = std::move(load)](const threads::JobControl& control) {
+              warnings = load(control);
+          }) {}
+    DataWarnings warnings;
+    threads::BackgroundJob job;
+    // An update check waits for it, and a quit stops it, as for work under the progress window.
+    RunningJobEntry running{job};
+};
+
 TMain::TMain(TMainServices services, QWidget* parent)
     : TForm(parent), fServices(Checked(std::move(services))), fSettings(*fServices.config),
       fSums(fSettings) {
@@ -95,6 +114,11 @@ TMain::TMain(TMainServices services, QWidget* parent)
 }
 
 TMain::~TMain() {
+    // A load still running stops before the tables it fills go.
+    if (fLoading) {
+        QObject::disconnect(&fLoading->job, nullptr, this, nullptr);
+        fLoading.reset();
+    }
     // The controls outlive this destructor (QWidget's deletes them): they must
     // neither show the table, which goes first, nor call handlers of a window that
     // is half gone.
@@ -156,6 +180,7 @@ void TMain::BuildWindow() {
     view->setObjectName(QStringLiteral("view"));
     view->setAccessibleName(QStringLiteral("Datos"));
     datosLayout->addWidget(view);
+    datosLayout->addWidget(BuildLoadBar(tabDatos));
     cxPageControl1->addTab(tabDatos, QStringLiteral("Datos"));
 
     tabSumarFilas = BuildSumsPage();
@@ -170,6 +195,27 @@ void TMain::BuildWindow() {
     ekDlgInput1 = new TekDlgInput(this);
     ekDlgInput1->setObjectName(QStringLiteral("ekDlgInput1"));
     setTabOrder(cxPageControl1, edColumnas);
+}
+
+QWidget* TMain::BuildLoadBar(QWidget* page) {
+    pnCarga = new QWidget(page);
+    pnCarga->setObjectName(QStringLiteral("pnCarga"));
+    auto* row = new QHBoxLayout(pnCarga);
+    row->setContentsMargins(0, 3, 0, 0);
+    auto* text = new QLabel(QStringLiteral("Cargando los datos..."), pnCarga);
+    text->setObjectName(QStringLiteral("lbCarga"));
+    pbCarga = new QProgressBar(pnCarga);
+    pbCarga->setObjectName(QStringLiteral("pbCarga"));
+    pbCarga->setRange(0, 100);
+    pbCarga->setAccessibleName(QStringLiteral("Cargando los datos"));
+    btnCancelarCarga = new QPushButton(QStringLiteral("Cancelar"), pnCarga);
+    btnCancelarCarga->setObjectName(QStringLiteral("btnCancelarCarga"));
+    btnCancelarCarga->setAccessibleName(QStringLiteral("Cancelar la carga de los datos"));
+    row->addWidget(text);
+    row->addWidget(pbCarga, 1);
+    row->addWidget(btnCancelarCarga);
+    pnCarga->hide();
+    return pnCarga;
 }
 
 QWidget* TMain::BuildHeader() {
@@ -318,6 +364,16 @@ void TMain::ConnectEvents() {
     using widgets::Guarded;
     connect(btnCerrar, &QPushButton::clicked, this, Guarded([this] { btnCerrarClick(); }));
     connect(btnExcel, &QPushButton::clicked, this, Guarded([this] { btnExcelClick(); }));
+    connect(btnCancelarCarga, &QPushButton::clicked, this, [this] {
+        if (fLoading)
+            fLoading->job.cancel();
+    });
+    // A sort or a filter asked for while the rows load waits for the last of them.
+    view->setWhenReordering([this] {
+        bool ready = false;
+        Guarded([this, &ready] { ready = WaitForData(); })();
+        return ready;
+    });
     connect(cxPageControl1, &QTabWidget::currentChanged, this,
             Guarded([this] { cxPageControl1Change(); }));
     connect(edFichero, &widgets::TButtonEdit::buttonClicked, this,
@@ -382,6 +438,8 @@ void TMain::PrepareWindow() {
 void TMain::FormClose(TCloseAction& action) {
     // A close during long work (the session ends, the program is asked to quit) stops the
     // work first, so nothing is left half-written and the settings are saved whole.
+    if (fLoading)
+        CloseDataTable();
     if (IsJobRunning())
         CancelRunningJobs();
     if (!SaveConversionSettings()) {
@@ -547,8 +605,10 @@ void TMain::tabDatosShow() {
 }
 
 void TMain::CloseDataTable() {
+    StopLoading();
     view->setTable(nullptr);
     fDatos.close();
+    fFirstRows.close();
 }
 
 void TMain::BuildDataTable() {
@@ -556,17 +616,23 @@ void TMain::BuildDataTable() {
     fDatos.open(edColumnas->captions(), edColumnas->ticks());
 }
 
+DataWarnings TMain::LoadRequested(DataTable& table, const LoadRequest& request,
+                                  const threads::JobControl& control) {
+    return tabulix::LoadData(
+        table, request.path, request.separator, request.ticks,
+        [&control](double share) { control.report(share); }, request.marks, request.dates);
+}
+
 void TMain::LoadData() {
-    const QString path = CsvFileName(FileBoxPath());
-    const QList<bool> ticks = edColumnas->ticks();
-    const char32_t separator = Separator();
-    const DecimalMarkRule marks = fSettings.ReadDecimalMarkRule();
-    const DateRule dates = fSettings.ReadDateRule();
+    const LoadRequest request{CsvFileName(FileBoxPath()), Separator(), edColumnas->ticks(),
+                              fSettings.ReadDecimalMarkRule(), fSettings.ReadDateRule()};
+    if (ShowFirstRows(request)) {
+        StartLoading(request);
+        return;
+    }
     DataWarnings warnings;
     threads::BackgroundJob job([&](const threads::JobControl& control) {
-        warnings = tabulix::LoadData(
-            fDatos, path, separator, ticks, [&](double share) { control.report(share); }, marks,
-            dates);
+        warnings = LoadRequested(fDatos, request, control);
     });
     bool loaded = false;
     try {
@@ -584,6 +650,86 @@ void TMain::LoadData() {
     }
     view->setTable(&fDatos);
     ShowWarnings(warnings);
+}
+
+bool TMain::ShowFirstRows(const LoadRequest& request) {
+    try {
+        fFirstRows.open(edColumnas->captions(), request.ticks);
+        if (LoadFirstRows(fFirstRows, request.path, request.separator, request.ticks, kFirstRows,
+                          request.marks, request.dates)) {
+            view->setTable(&fFirstRows);
+            return true;
+        }
+    } catch (const Error&) {
+        // The whole load that follows tells the user what failed.
+    }
+    fFirstRows.close();
+    return false;
+}
+
+void TMain::StartLoading(const LoadRequest& request) {
+    fLoading =
+        std::make_unique<BackgroundLoad>([this, request](const threads::JobControl& control) {
+            return LoadRequested(fDatos, request, control);
+        });
+    threads::BackgroundJob& job = fLoading->job;
+    pbCarga->setValue(0);
+    connect(&job, &threads::BackgroundJob::progressChanged, pbCarga,
+            [this](double share) { pbCarga->setValue(int(share * 100)); });
+    // Queued: the outcome is taken after the job's signal, which may delete the job.
+    connect(&job, &threads::BackgroundJob::finished, this,
+            widgets::Guarded([this] { LoadFinished(); }), Qt::QueuedConnection);
+    pnCarga->show();
+    job.start();
+}
+
+void TMain::LoadFinished() {
+    // A stopped load's end, or one that WaitForData takes itself.
+    if (!fLoading || !fLoading->job.isFinished() || fWaitingForLoad)
+        return;
+    TakeLoadedData();
+}
+
+bool TMain::TakeLoadedData() {
+    const std::unique_ptr<BackgroundLoad> load = std::move(fLoading);
+    pnCarga->hide();
+    if (load->job.wasCancelled() || !fDatos.isOpen()) {
+        // Nothing half-loaded stays, and the next visit loads again.
+        CloseDataTable();
+        cxPageControl1->setCurrentWidget(tabConfiguracion);
+        return false;
+    }
+    view->extendTable(&fDatos);
+    fFirstRows.close();
+    load->job.rethrowIfFailed();
+    ShowWarnings(load->warnings);
+    return true;
+}
+
+bool TMain::WaitForData() {
+    if (fLoading) {
+        fWaitingForLoad = true;
+        try {
+            RunWithProgress(fLoading->job, QStringLiteral("Cargando los datos..."), true);
+        } catch (...) {
+            // Told below, once the rows read before the failure are shown.
+        }
+        fWaitingForLoad = false;
+        if (fLoading)
+            return TakeLoadedData();
+    }
+    return fDatos.isOpen();
+}
+
+void TMain::StopLoading() {
+    if (!fLoading)
+        return;
+    fLoading->job.cancelAndWait();
+    // A wait under way holds the job: it takes the outcome once its window is gone.
+    if (fWaitingForLoad)
+        return;
+    fLoading.reset();
+    pnCarga->hide();
 }
 
 void TMain::ShowWarnings(const DataWarnings& warnings) {
@@ -659,7 +805,7 @@ void TMain::btnExcelClick() {
 
 void TMain::GenerateWorkbook() {
     tabDatosShow();
-    if (!fDatos.isOpen())
+    if (!WaitForData())
         return;
     const QString output =
         GeneratedWorkbookPath(fServices.workbookFolder, CsvFileName(FileBoxPath()));

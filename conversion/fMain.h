@@ -9,11 +9,13 @@
 
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
 class QLabel;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
 class QTabWidget;
 
@@ -24,6 +26,9 @@ class TekDlgInput;
 namespace platform {
 class TIniFile;
 } // namespace platform
+namespace threads {
+class JobControl;
+} // namespace threads
 namespace widgets {
 class TButtonEdit;
 class TCheckListBox;
@@ -72,6 +77,10 @@ public:
     QWidget* tabSumarFilas = nullptr;
     widgets::TCheckListBox* edColumnas = nullptr;
     TPreviewGrid* view = nullptr;
+    // Under the grid while a large file's rows load behind its first ones.
+    QWidget* pnCarga = nullptr;
+    QProgressBar* pbCarga = nullptr;
+    QPushButton* btnCancelarCarga = nullptr;
     QPushButton* cxButton1 = nullptr;
     QPushButton* btnSumatoriosEliminar = nullptr;
     QListWidget* liSumatorios = nullptr;
@@ -81,7 +90,11 @@ public:
     QPushButton* btnCerrar = nullptr;
     TekDlgInput* ekDlgInput1 = nullptr;
 
+    // The page's table. While a large file loads (isLoadingData), the grid shows the
+    // file's first rows from a table of their own and this one fills on a thread: it
+    // must not be read until the load is over.
     const DataTable& clDatos() const { return fDatos; }
+    bool isLoadingData() const { return fLoading != nullptr; }
     // The workbook written by the last "Generar Excel".
     const QString& lastWorkbook() const { return fLastWorkbook; }
     // The update checks, the download and the hand-off to the runner; null without an
@@ -110,6 +123,7 @@ private:
     QWidget* BuildFilePanel();
     QWidget* BuildSumsPage();
     QWidget* BuildBottomRow();
+    QWidget* BuildLoadBar(QWidget* page);
     void ConnectEvents();
 
     // Event handlers.
@@ -142,6 +156,32 @@ private:
     void CloseDataTable();
     void BuildDataTable();
     void LoadData();
+    // What a load of the page reads: the file, its separator, the ticks and the rules
+    // its numbers and dates are read with.
+    struct LoadRequest {
+        QString path;
+        char32_t separator;
+        QList<bool> ticks;
+        DecimalMarkRule marks;
+        DateRule dates;
+    };
+    static DataWarnings LoadRequested(DataTable& table, const LoadRequest& request,
+                                      const threads::JobControl& control);
+    // The first rows of a file with more shown at once; false for a smaller file (or
+    // one that cannot be read), which LoadData loads whole.
+    bool ShowFirstRows(const LoadRequest& request);
+    void StartLoading(const LoadRequest& request);
+    // The load has ended: its outcome is taken, unless WaitForData is waiting for it.
+    void LoadFinished();
+    // Shows the whole table in place of its first rows and tells what the load found;
+    // false when it was cancelled (the table is closed and the page left). Throws the
+    // load's error, with the rows read before it shown.
+    bool TakeLoadedData();
+    // Waits for a load under way, with the progress window, and takes its outcome;
+    // true when the whole table is there to use.
+    bool WaitForData();
+    // Cancels a load under way and waits for it to stop.
+    void StopLoading();
     void ShowSumColumns(const QString& name);
     void FillSumColumns();
     void GenerateWorkbook();
@@ -160,6 +200,12 @@ private:
     // the file replaces the remembered ticks on closing.
     std::optional<QStringList> fColumnas;
     DataTable fDatos;
+    DataTable fFirstRows;
+    // A large file's load under way, until its outcome is taken. After the tables: it
+    // is stopped before they go.
+    struct BackgroundLoad;
+    std::unique_ptr<BackgroundLoad> fLoading;
+    bool fWaitingForLoad = false;
     QString fSeparatorAccepted = QStringLiteral(",");
     QString fLastWorkbook;
     bool fPrepared = false;

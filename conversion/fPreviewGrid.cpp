@@ -120,6 +120,12 @@ void TPreviewGrid::setTable(const DataTable* table) {
     showSortIndicator();
 }
 
+void TPreviewGrid::extendTable(const DataTable* table) {
+    fTable = table && table->isOpen() ? table : nullptr;
+    fOrder.reset(fTable);
+    fModel.extendSource(fTable, &fOrder);
+}
+
 std::vector<int> TPreviewGrid::visibleColumns() const {
     std::vector<int> columns;
     const QHeaderView* titles = horizontalHeader();
@@ -168,7 +174,7 @@ void TPreviewGrid::showColumn(int field) {
 }
 
 void TPreviewGrid::applyOrder(const std::function<void(RowOrder&)>& change) {
-    if (!fTable)
+    if (!fTable || !readyToReorder())
         return;
     // The new order is computed on a copy, so the grid keeps painting the old one
     // meanwhile and a cancel leaves it as it was.
@@ -243,7 +249,8 @@ void TPreviewGrid::askTextFilter(int field) {
 }
 
 void TPreviewGrid::askValueFilter(int field) {
-    if (!fTable)
+    // The values offered are those of every row.
+    if (!fTable || !readyToReorder())
         return;
     bool truncated = false;
     const QStringList values = fOrder.distinctValues(field, kMaxFilterValues, &truncated);

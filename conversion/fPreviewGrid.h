@@ -4,6 +4,7 @@
 #include "engine/RowOrder.h"
 
 #include <QTableView>
+#include <functional>
 #include <vector>
 
 namespace tabulix {
@@ -24,6 +25,13 @@ public:
     // Shows table in file order with every column, in field order; nullptr shows
     // nothing. The table must outlive the grid's use of it.
     void setTable(const DataTable* table);
+    // Shows table in place of the one shown, which held its first rows: the columns stay
+    // as the user set them. Only while the grid is in file order without filters, as
+    // it stays until whenReordering allows a change.
+    void extendTable(const DataTable* table);
+    // Asked before a sort or a filter is computed, or a column's values are offered;
+    // false leaves the grid as it is. For a table still loading: the rows must all be in.
+    void setWhenReordering(std::function<bool()> ready) { fReady = std::move(ready); }
     const DataTable* table() const { return fTable; }
 
     // Table row numbers in display order.
@@ -56,8 +64,10 @@ private:
     void showSortIndicator();
     void askTextFilter(int field);
     void askValueFilter(int field);
+    bool readyToReorder() const { return !fReady || fReady(); }
 
     const DataTable* fTable = nullptr;
+    std::function<bool()> fReady;
     RowOrder fOrder;
     PreviewModel fModel;
 };

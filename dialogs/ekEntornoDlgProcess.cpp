@@ -242,6 +242,14 @@ QList<threads::BackgroundJob*>& RunningJobs() {
 
 } // namespace
 
+RunningJobEntry::RunningJobEntry(threads::BackgroundJob& job) : fJob(job) {
+    RunningJobs().append(&fJob);
+}
+
+RunningJobEntry::~RunningJobEntry() {
+    RunningJobs().removeOne(&fJob);
+}
+
 bool IsJobRunning() {
     return !RunningJobs().isEmpty();
 }
@@ -265,19 +273,18 @@ bool RunWithProgress(threads::BackgroundJob& job, const QString& text, bool canc
                                            &TekEntornoDlgProcess_::SetProgress);
     const auto cancel = QObject::connect(window, &TekEntornoDlgProcess_::cancelRequested, &job,
                                          &threads::BackgroundJob::cancel);
-    RunningJobs().append(&job);
     {
+        const RunningJobEntry running(job);
         QEventLoop loop;
         QObject::connect(&job, &threads::BackgroundJob::finished, &loop, &QEventLoop::quit);
         job.start();
         if (!job.isFinished())
             loop.exec();
+        // The loop also ends when the application ends its loops (quit, logout): the work
+        // must not go on writing what the caller is about to read or remove.
+        if (!job.isFinished())
+            job.cancelAndWait();
     }
-    // The loop also ends when the application ends its loops (quit, logout): the work must
-    // not go on writing what the caller is about to read or remove.
-    if (!job.isFinished())
-        job.cancelAndWait();
-    RunningJobs().removeOne(&job);
     QObject::disconnect(progress);
     QObject::disconnect(cancel);
 

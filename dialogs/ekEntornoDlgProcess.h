@@ -81,22 +81,36 @@ void SetProcessProgress(double share);
 // Closes the shared window, if any.
 void CloseProcessWindow();
 
-// Runs job (already constructed, not started) while the shared progress window shows text
-// and a gauge fed by job.progressChanged; returns when the job has finished, this thread
-// serving its events meanwhile (a local QEventLoop; never processEvents() in a loop). While it
-// runs, the rest of the program takes no input (the progress window is application-modal).
-// When cancellable, the window shows a "Cancelar" button (and Escape cancels) that calls
-// job.cancel(). Closes the window at the end unless keepWindow (kept only after a success).
-// Returns false when the job was cancelled; rethrows the job's error. When the loop ends
-// before the job (the application ends its loops), the job is cancelled and waited for first.
+// Runs job (started here, or already running: then waited for) while the shared progress
+// window shows text and a gauge fed by job.progressChanged; returns when the job has finished,
+// this thread serving its events meanwhile (a local QEventLoop; never processEvents() in a
+// loop). While it runs, the rest of the program takes no input (the progress window is
+// application-modal). When cancellable, the window shows a "Cancelar" button (and Escape
+// cancels) that calls job.cancel(). Closes the window at the end unless keepWindow (kept only
+// after a success). Returns false when the job was cancelled; rethrows the job's error. When
+// the loop ends before the job (the application ends its loops), the job is cancelled and
+// waited for first.
 bool RunWithProgress(threads::BackgroundJob& job, const QString& text, bool cancellable,
                      bool keepWindow = false);
 
-// True while a RunWithProgress is under way: other work (an update check, a question)
-// waits until it returns.
+// Counts a job among the running ones (IsJobRunning, CancelRunningJobs) for as long as
+// this lives: RunWithProgress's jobs, and work that runs while the window stays in use.
+class RunningJobEntry {
+public:
+    explicit RunningJobEntry(threads::BackgroundJob& job);
+    ~RunningJobEntry();
+    RunningJobEntry(const RunningJobEntry&) = delete;
+    RunningJobEntry& operator=(const RunningJobEntry&) = delete;
+
+private:
+    threads::BackgroundJob& fJob;
+};
+
+// True while a RunWithProgress (or another RunningJobEntry) is under way: other work
+// (an update check, a question) waits until it returns.
 bool IsJobRunning();
-// Cancels every job under RunWithProgress and waits until each has stopped; their
-// RunWithProgress then return false. For a program that must close meanwhile.
+// Cancels every running job and waits until each has stopped; their RunWithProgress
+// then return false. For a program that must close meanwhile.
 void CancelRunningJobs();
 
 } // namespace tabulix

@@ -13,6 +13,20 @@ namespace tabulix {
 namespace {
 // Progress is reported every so many rows: often enough for a bar, rarely enough to cost nothing.
 constexpr qint64 kRowsPerProgress = 16384;
+
+// Gives each field of a loaded table its decimal mark and date shape from the rows'
+// evidence; warnings, when given, receives what the user should be told.
+void SetFieldReadings(DataTable& table, const RowEvidence& evidence, char32_t separator,
+                      const DecimalMarkRule& marks, const DateRule& dates, DataWarnings* warnings,
+                      const DecimalMarkVotes* otherColumns = nullptr) {
+    QStringList labels;
+    for (const DataField& field : table.fields())
+        labels.append(field.label);
+    table.setDecimalMarks(evidence.votes.resolve(
+        marks, separator, labels, warnings ? &warnings->decimalMarks : nullptr, otherColumns));
+    table.setDateColumns(
+        evidence.dates.resolve(dates, labels, warnings ? &warnings->dateOrders : nullptr));
+}
 } // namespace
 
 DataWarnings LoadData(DataTable& table, const QString& path, char32_t separator,
@@ -66,24 +80,38 @@ DataWarnings LoadData(DataTable& table, const QString& path, char32_t separator,
         throw;
     }
     storing.finish();
-    const DecimalMarkVotes& votes = evidence.votes;
-    const DateVotes& dateVotes = evidence.dates;
-    QStringList labels;
-    for (const DataField& field : table.fields())
-        labels.append(field.label);
     std::optional<DecimalMarkVotes> others;
-    if (votes.needsOtherColumns(marks))
+    if (evidence.votes.needsOtherColumns(marks))
         others = ScanOtherColumns(path, separator, fieldOfColumn, [&progress] {
             if (progress)
                 progress(1.0);
         });
-    table.setDecimalMarks(votes.resolve(marks, separator, labels, &warnings.decimalMarks,
-                                        others ? &*others : nullptr));
-    table.setDateColumns(dateVotes.resolve(dates, labels, &warnings.dateOrders));
+    SetFieldReadings(table, evidence, separator, marks, dates, &warnings,
+                     others ? &*others : nullptr);
     rows.addWarnings(warnings);
     if (progress)
         progress(1.0);
     return warnings;
+}
+
+bool LoadFirstRows(DataTable& table, const QString& path, char32_t separator,
+                   const QList<bool>& ticks, qint64 rowLimit, const DecimalMarkRule& marks,
+                   const DateRule& dates) {
+    if (FileNotFound(path))
+        return false;
+    CsvDataRows rows(path, separator, FieldsOfTickedColumns(ticks), table.fieldCount());
+    RowEvidence evidence(size_t(table.fieldCount()));
+    std::vector<std::string_view> values;
+    for (qint64 loaded = 0; loaded < rowLimit; ++loaded) {
+        if (!rows.next(values))
+            return false;
+        evidence.note(values, rows.quoted());
+        table.appendRow(values);
+    }
+    if (!rows.next(values))
+        return false;
+    SetFieldReadings(table, evidence, separator, marks, dates, nullptr);
+    return true;
 }
 
 } // namespace tabulix

@@ -30,4 +30,14 @@ DataWarnings LoadData(DataTable& table, const QString& path, char32_t separator,
                       const DateRule& dates = {false, SystemDateOrder()},
                       const EvidenceSharing& sharing = {});
 
+// The rows shown while a large file loads: loads at most rowLimit data records into
+// an open table as LoadData would, their marks and dates chosen from those rows alone
+// (nothing is told). Returns true when the file has more records than these; false
+// when they are the whole file (or there is no file), which LoadData then loads and
+// tells of. Throws tabulix::Error when the file cannot be read.
+bool LoadFirstRows(DataTable& table, const QString& path, char32_t separator,
+                   const QList<bool>& ticks, qint64 rowLimit,
+                   const DecimalMarkRule& marks = {std::nullopt, SystemDecimalMark()},
+                   const DateRule& dates = {false, SystemDateOrder()});
+
 } // namespace tabulix

@@ -17,12 +17,36 @@ void PreviewModel::setSource(const DataTable* table, const RowOrder* order) {
     fRowCount = 0;
     fColumnCount = 0;
     if (hasTable()) {
-        const qint64 rows = fOrder ? qint64(fOrder->rows().size()) : fTable->rowCount();
-        // An item model counts rows in an int; a sheet holds far fewer anyway.
-        fRowCount = int(std::min<qint64>(rows, std::numeric_limits<int>::max()));
+        fRowCount = ShownRows(*fTable, fOrder);
         fColumnCount = fTable->fieldCount();
     }
     endResetModel();
+}
+
+void PreviewModel::extendSource(const DataTable* table, const RowOrder* order) {
+    const int shown = fRowCount;
+    if (!hasTable() || !table || !table->isOpen() || table->fieldCount() != fColumnCount ||
+        ShownRows(*table, order) < shown) {
+        setSource(table, order);
+        return;
+    }
+    const int rows = ShownRows(*table, order);
+    if (rows > shown)
+        beginInsertRows(QModelIndex(), shown, rows - 1);
+    fTable = table;
+    fOrder = order;
+    fRowCount = rows;
+    if (rows > shown)
+        endInsertRows();
+    // The same texts; a number column found in the whole file may align them otherwise.
+    if (shown > 0 && fColumnCount > 0)
+        emit dataChanged(index(0, 0), index(shown - 1, fColumnCount - 1), {Qt::TextAlignmentRole});
+}
+
+int PreviewModel::ShownRows(const DataTable& table, const RowOrder* order) {
+    const qint64 rows = order ? qint64(order->rows().size()) : table.rowCount();
+    // An item model counts rows in an int; a sheet holds far fewer anyway.
+    return int(std::min<qint64>(rows, std::numeric_limits<int>::max()));
 }
 
 qint64 PreviewModel::tableRow(int displayRow) const {

@@ -20,6 +20,11 @@ public:
     // is null or closed). Call after the table was (re)loaded or the order applied;
     // resets the model. Both must outlive the model or the next setSource.
     void setSource(const DataTable* table, const RowOrder* order);
+    // The same, for a table whose first rows are those shown now (the whole file of a
+    // table of its first rows) and an order in file order: the rows past them are
+    // inserted, so the view keeps its columns, scroll and selection. Any other table
+    // resets the model as setSource does.
+    void extendSource(const DataTable* table, const RowOrder* order);
     // The table row shown at displayRow, or -1 outside the rows shown.
     qint64 tableRow(int displayRow) const;
 
@@ -35,6 +40,8 @@ public:
 
 private:
     bool hasTable() const { return fTable && fTable->isOpen(); }
+    // The rows shown of table in order, as many as an item model can count.
+    static int ShownRows(const DataTable& table, const RowOrder* order);
 
     const DataTable* fTable = nullptr;
     const RowOrder* fOrder = nullptr;

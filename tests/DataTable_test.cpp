@@ -311,6 +311,31 @@ TEST_F(CsvFileTest, TabSeparatedBlankLinesAreSkippedToo) {
     EXPECT_EQ(RowsOf(table), (QList<QStringList>{{"x", "y"}}));
 }
 
+TEST_F(CsvFileTest, FirstRowsLoadUpToTheirLimitAndTellWhetherMoreFollow) {
+    const QString path = csv("A,B\n1,x\n\n2,y\n3,z\n");
+    const struct {
+        qint64 limit;
+        bool more;
+        QList<QStringList> rows;
+    } cases[] = {
+        {2, true, {{"1", "x"}, {"2", "y"}}},
+        {3, false, {{"1", "x"}, {"2", "y"}, {"3", "z"}}},
+        {4, false, {{"1", "x"}, {"2", "y"}, {"3", "z"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        DataTable table;
+        table.open({QStringLiteral("A"), QStringLiteral("B")});
+        EXPECT_EQ(LoadFirstRows(table, path, U',', {true, true}, c.limit), c.more);
+        EXPECT_EQ(RowsOf(table), c.rows);
+    }
+    DataTable table;
+    table.open({QStringLiteral("A")});
+    EXPECT_FALSE(
+        LoadFirstRows(table, fFolder.filePath(QStringLiteral("no-existe.csv")), U',', {true}, 2));
+    EXPECT_EQ(table.rowCount(), 0);
+}
+
 TEST_F(CsvFileTest, HeaderOnlyOrMissingFileGivesAnEmptyTable) {
     DataTable table;
     table.open({QStringLiteral("A")});

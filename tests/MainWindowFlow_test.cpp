@@ -496,45 +496,95 @@ QByteArray LongCsv(int rows) {
     return csv;
 }
 
-TEST_F(MainWindowFlow, ALongLoadShowsItsProgressAndCanBeCancelled) {
+TEST_F(MainWindowFlow, ALongFileShowsItsFirstRowsAtOnceAndTheRestLoadBehindThem) {
     auto window = openWindow();
     window->edFichero->setText(writeCsv(QStringLiteral("larga.csv"), LongCsv(600000)));
+    tick(window->edColumnas, QStringLiteral("Nombre"));
     tick(window->edColumnas, QStringLiteral("Copias"));
 
-    // While the rows load, the event loop keeps running: the progress window is up with
-    // its text, and the main window is blocked behind it.
-    int turnsWithWindow = 0;
-    int highestGauge = 0;
-    QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
-        if (ekEntornoDlgProcess_ && ekEntornoDlgProcess_->isVisible()) {
-            ++turnsWithWindow;
-            EXPECT_EQ(ekEntornoDlgProcess_->lTexto->text(),
-                      QStringLiteral("Cargando los datos..."));
-            highestGauge = std::max(highestGauge, ekEntornoDlgProcess_->Gauge1->value());
-        }
-    });
-    watcher.start(0);
+    // The page shows the first rows at once, with the load's bar under them and no
+    // window in the way: the user may look and arrange the columns meanwhile.
     window->cxPageControl1->setCurrentWidget(window->tabDatos);
-    watcher.stop();
-    EXPECT_GT(turnsWithWindow, 0);
-    EXPECT_GT(highestGauge, 0);
+    ASSERT_TRUE(window->isLoadingData());
+    QAbstractItemModel* rows = window->view->model();
+    EXPECT_GT(rows->rowCount(), 100);
+    EXPECT_LT(rows->rowCount(), 600000);
+    EXPECT_EQ(rows->index(0, 0).data().toString(), QStringLiteral("Fila 0"));
     EXPECT_EQ(ekEntornoDlgProcess_, nullptr);
-    EXPECT_EQ(window->clDatos().rowCount(), 600000);
+    EXPECT_FALSE(window->pnCarga->isHidden());
+    EXPECT_FALSE(window->pbCarga->accessibleName().isEmpty());
+    window->view->hideColumn(1);
+    window->view->selectRow(5);
 
-    // The same load cancelled from its window: nothing half-loaded stays.
+    int highestBar = 0;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout,
+                     [&] { highestBar = std::max(highestBar, window->pbCarga->value()); });
+    watcher.start(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isLoadingData(); }, 60000));
+    watcher.stop();
+    EXPECT_GT(highestBar, 0);
+    // Every row, the columns as the user left them, the selection where it was.
+    EXPECT_EQ(window->clDatos().rowCount(), 600000);
+    EXPECT_EQ(rows->rowCount(), 600000);
+    EXPECT_EQ(rows->index(599999, 0).data().toString(), QStringLiteral("Fila 599999"));
+    EXPECT_EQ(window->view->visibleColumns(), std::vector<int>{0});
+    EXPECT_EQ(window->view->currentIndex().row(), 5);
+    EXPECT_TRUE(window->pnCarga->isHidden());
+    EXPECT_TRUE(QtMessagePresenter::shownBoxes().isEmpty());
+
+    // A filter asked for while the rows load waits for the last of them.
     window->cxPageControl1->setCurrentWidget(window->tabConfiguracion);
     tick(window->edColumnas, QStringLiteral("Total"));
-    QTimer canceller;
-    QObject::connect(&canceller, &QTimer::timeout, [&] {
-        if (ekEntornoDlgProcess_ && ekEntornoDlgProcess_->btnCancelar->isVisible())
-            ekEntornoDlgProcess_->btnCancelar->click();
-    });
-    canceller.start(0);
     window->cxPageControl1->setCurrentWidget(window->tabDatos);
-    canceller.stop();
+    ASSERT_TRUE(window->isLoadingData());
+    window->view->filterByText(0, QStringLiteral("Fila 599999"));
+    EXPECT_FALSE(window->isLoadingData());
+    EXPECT_EQ(ekEntornoDlgProcess_, nullptr);
+    ASSERT_EQ(rows->rowCount(), 1);
+    EXPECT_EQ(rows->index(0, 0).data().toString(), QStringLiteral("Fila 599999"));
+
+    // The load cancelled from the page: nothing half-loaded stays.
+    window->cxPageControl1->setCurrentWidget(window->tabConfiguracion);
+    tick(window->edColumnas, QStringLiteral("Total"), false);
+    window->cxPageControl1->setCurrentWidget(window->tabDatos);
+    ASSERT_TRUE(window->isLoadingData());
+    QTest::mouseClick(window->btnCancelarCarga, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isLoadingData(); }, 60000));
     EXPECT_FALSE(window->clDatos().isOpen());
+    EXPECT_EQ(window->view->model()->rowCount(), 0);
     EXPECT_EQ(window->cxPageControl1->currentWidget(), window->tabConfiguracion);
+    EXPECT_TRUE(QtMessagePresenter::shownBoxes().isEmpty());
+
+    // A change of columns while the rows load stops the load; the next visit loads anew.
+    window->cxPageControl1->setCurrentWidget(window->tabDatos);
+    ASSERT_TRUE(window->isLoadingData());
+    window->cxPageControl1->setCurrentWidget(window->tabConfiguracion);
+    tick(window->edColumnas, QStringLiteral("Total"));
+    EXPECT_FALSE(window->isLoadingData());
+    EXPECT_FALSE(window->clDatos().isOpen());
+    window->cxPageControl1->setCurrentWidget(window->tabDatos);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isLoadingData(); }, 60000));
+    EXPECT_EQ(window->clDatos().rowCount(), 600000);
+    EXPECT_EQ(window->clDatos().fieldCount(), 3);
+    EXPECT_TRUE(QtMessagePresenter::shownBoxes().isEmpty());
+}
+
+TEST_F(MainWindowFlow, GenerarExcelWhileTheRowsLoadWaitsForTheLastOfThem) {
+    auto window = openWindow();
+    window->edFichero->setText(writeCsv(QStringLiteral("media.csv"), LongCsv(30000)));
+    tick(window->edColumnas, QStringLiteral("Nombre"));
+    window->cxPageControl1->setCurrentWidget(window->tabDatos);
+    ASSERT_TRUE(window->isLoadingData());
+    QTest::mouseClick(window->btnExcel, Qt::LeftButton);
+
+    EXPECT_FALSE(window->isLoadingData());
+    const QString workbook = QDir(workbookFolder()).filePath(QStringLiteral("media.xlsx"));
+    ASSERT_EQ(fOpened, QStringList({workbook}));
+    const test::XlsxContent sheet = test::ReadXlsx(workbook);
+    ASSERT_NE(sheet.cell(QStringLiteral("A30001")), nullptr);
+    EXPECT_EQ(sheet.cell(QStringLiteral("A30001"))->value, QStringLiteral("Fila 29999"));
+    EXPECT_EQ(sheet.cell(QStringLiteral("A30002")), nullptr);
     EXPECT_TRUE(QtMessagePresenter::shownBoxes().isEmpty());
 }
 
@@ -545,15 +595,21 @@ TEST_F(MainWindowFlow, ClosingDuringALoadOrAGenerationStopsItAndSavesTheChoicesW
         const QString csv = writeCsv(QStringLiteral("larga.csv"), LongCsv(200000));
         window->edFichero->setText(csv);
         tick(window->edColumnas, QStringLiteral("Copias"));
+        window->cxPageControl1->setCurrentWidget(window->tabDatos);
         if (generating)
-            window->cxPageControl1->setCurrentWidget(window->tabDatos);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isLoadingData(); }, 60000));
+        else
+            ASSERT_TRUE(window->isLoadingData());
 
         // What a logout or a quit does while the work runs: the window is asked to close.
         bool closed = false;
         bool jobRanAtClose = false;
         QTimer closer;
         QObject::connect(&closer, &QTimer::timeout, [&] {
-            if (!closed && ekEntornoDlgProcess_ && ekEntornoDlgProcess_->Gauge1->value() > 0) {
+            const int gauge =
+                generating ? (ekEntornoDlgProcess_ ? ekEntornoDlgProcess_->Gauge1->value() : 0)
+                           : window->pbCarga->value();
+            if (!closed && gauge > 0) {
                 jobRanAtClose = IsJobRunning();
                 closed = window->close();
             }
@@ -562,7 +618,7 @@ TEST_F(MainWindowFlow, ClosingDuringALoadOrAGenerationStopsItAndSavesTheChoicesW
         if (generating)
             QTest::mouseClick(window->btnExcel, Qt::LeftButton);
         else
-            window->cxPageControl1->setCurrentWidget(window->tabDatos);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 60000));
         closer.stop();
 
         EXPECT_TRUE(jobRanAtClose);

@@ -142,7 +142,7 @@ TEST_F(MainWindowUpdate, AnUpdateSignedByAnotherKeyIsNeitherDownloadedNorRun) {
 }
 
 TEST_F(MainWindowUpdate, ACheckDueDuringALoadWaitsForItsEndAndAsksNothingMeanwhile) {
-    // A newer version whose question would otherwise open on top of the progress window.
+    // A newer version whose question would otherwise open while the rows load.
     publish("1.0.5.0", "#!/bin/sh\nexit 0\n");
     QByteArray csv = "Nombre,Copias\n";
     for (int i = 0; i < 200000; ++i)
@@ -151,7 +151,7 @@ TEST_F(MainWindowUpdate, ACheckDueDuringALoadWaitsForItsEndAndAsksNothingMeanwhi
                          test::WriteTestFile(fFolder.path(), QStringLiteral("larga.csv"), csv));
     fConfig->WriteString(QStringLiteral("Columnas"), QStringLiteral("Copias"),
                          QStringLiteral("True"));
-    // Due at once: the first turn of the event loop is inside the load's progress window.
+    // Due at once: the first turns of the event loop are while the rows load.
     auto window = openWindow(1);
 
     int requestsDuringLoad = 0;
@@ -166,7 +166,9 @@ TEST_F(MainWindowUpdate, ACheckDueDuringALoadWaitsForItsEndAndAsksNothingMeanwhi
         boxesDuringLoad = int(fPresenter.boxes().size());
     });
     watcher.start(0);
+    // The rows load while the window stays in use: the check waits all the same.
     window->cxPageControl1->setCurrentWidget(window->tabDatos);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isLoadingData(); }, 60000));
     watcher.stop();
     ASSERT_TRUE(loadSeen);
     EXPECT_EQ(window->clDatos().rowCount(), 200000);

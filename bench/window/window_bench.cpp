@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -131,8 +132,16 @@ int main(int argc, char** argv) {
     std::printf("CSV %s: %.1f MiB; window idle at %.1f MiB\n", qPrintable(csv), csvMB, idleMB);
 
     LoopWatch watch;
-    Measure("show \"Datos\" (load)", watch,
-            [&] { window.cxPageControl1->setCurrentWidget(window.tabDatos); });
+    // A large file's first rows show at once, painted; the rest load behind them while
+    // the event loop runs.
+    Measure("show \"Datos\" (first rows)", watch, [&] {
+        window.cxPageControl1->setCurrentWidget(window.tabDatos);
+        window.view->viewport()->repaint();
+    });
+    Measure("every row loaded", watch, [&] {
+        while (window.isLoadingData())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    });
     std::printf("   %lld rows x %d columns\n", qlonglong(window.clDatos().rowCount()),
                 window.clDatos().fieldCount());
     std::printf("   held above idle %.1f MiB (the table %.1f MiB)\n", StatusMB("VmRSS") - idleMB,
