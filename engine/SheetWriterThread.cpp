@@ -47,8 +47,18 @@ bool CellBatch::addText(int row, int column, std::string_view utf8) {
 
 void CellBatch::addFormula(int row, int column, const xlsx::RowFormula& formula, double result,
                            int decimals) {
+    if (size_t(column) >= fRuns.size())
+        fRuns.resize(size_t(column) + 1);
+    FormulaRun& run = fRuns[size_t(column)];
+    if (run.formula == &formula && run.lastRow == row - 1) {
+        run.lastRow = row;
+        fCells[run.firstCell].runEnd = std::uint32_t(row);
+    } else {
+        run = {&formula, fCells.size(), row};
+    }
     addCell(Kind::NumberFormula, row, column, std::bit_cast<std::uint64_t>(result),
             std::int8_t(decimals), false, {}, &formula);
+    fCells.back().runEnd = std::uint32_t(row);
 }
 
 void CellBatch::addFormula(int row, int column, const xlsx::RowFormula& formula,
@@ -63,6 +73,7 @@ bool CellBatch::full() const {
 void CellBatch::clear() {
     fCells.clear();
     fTexts.clear();
+    fRuns.clear();
 }
 
 void CellBatch::writeTo(xlsx::XlsxSheet& sheet) const {
@@ -81,6 +92,8 @@ void CellBatch::writeTo(xlsx::XlsxSheet& sheet) const {
             sheet.writeStoredText(cell.row, cell.column, textAt(cell.text, cell.textLength));
             break;
         case Kind::NumberFormula:
+            if (int(cell.runEnd) > cell.row)
+                sheet.shareFormulaDown(cell.row, cell.column, int(cell.runEnd));
             sheet.writeFormula(cell.row, cell.column, *cell.formula,
                                std::bit_cast<double>(cell.number), cell.decimals);
             break;

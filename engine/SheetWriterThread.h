@@ -47,9 +47,23 @@ private:
         // Number, NumberFormula: the double's bits; Decimal: its digits.
         std::uint64_t number;
         const xlsx::RowFormula* formula; // NumberFormula, TextFormula
-        // A piece of fTexts: Text its stored value, TextFormula its result.
-        std::uint32_t text;
+        union {
+            // A piece of fTexts (with textLength): Text its stored value, TextFormula
+            // its result.
+            std::uint32_t text;
+            // NumberFormula: the last row of the run of its formula down its column
+            // that it starts (its own row when it starts none), shared in the sheet.
+            std::uint32_t runEnd;
+        };
         std::uint32_t textLength;
+    };
+    // Per column, the run of one formula in consecutive rows that the batch's last
+    // formula cell there belongs to: a batch is written whole, so its runs are known
+    // to their end when the sheet gets their first cell.
+    struct FormulaRun {
+        const xlsx::RowFormula* formula = nullptr;
+        size_t firstCell = 0;
+        int lastRow = -1;
     };
     void addCell(Kind kind, int row, int column, std::uint64_t number, std::int8_t decimals = -1,
                  bool negative = false, xlsx::XlsxFormat format = {},
@@ -60,6 +74,7 @@ private:
 
     std::vector<Cell> fCells;
     std::string fTexts;
+    std::vector<FormulaRun> fRuns;
 };
 
 // Writes the sheet's cells on a thread of its own while the caller reads, types

@@ -216,6 +216,40 @@ TEST_F(WorkbookWriterTest, SumsAreFormulasWithTheirResultsStored) {
     }
 }
 
+// A sum goes down the sheet as Excel keeps a formula filled down: written once per run
+// of rows, the rows below pointing to it. A run ends where the rows are handed over in
+// batches, at a row left empty and at a text result, and each cell still reads as its
+// own row's formula (the reader checks that every group covers exactly its cells).
+TEST_F(WorkbookWriterTest, SumsDownTheSheetAreSharedAndEachReadsAsItsOwnRow) {
+    constexpr int kRows = 12000;
+    std::vector<std::vector<std::string>> values;
+    for (int i = 0; i < kRows; ++i)
+        values.push_back({std::to_string(i), "1"});
+    values[100] = {"", ""};
+    values[200] = {"texto", "1"};
+    ListedRows rows({QStringLiteral("A"), QStringLiteral("B")}, values);
+    const XlsxContent sheet = write(rows, {{QStringLiteral("A+B"), {0, 1}}});
+
+    int sums = 0;
+    for (int i = 0; i < kRows; ++i) {
+        const QString row = QString::number(i + 2);
+        const test::XlsxCell* sum = sheet.cell(QStringLiteral("C") + row);
+        if (!sum)
+            continue;
+        ++sums;
+        ASSERT_EQ(sum->formula, QStringLiteral("A%1+B%1").arg(row));
+        if (i != 100 && i != 200) {
+            ASSERT_EQ(sum->value, QString::number(i + 1)) << row.toStdString();
+        }
+    }
+    EXPECT_GE(sums, kRows - 1);
+    EXPECT_EQ(CellAt(sheet, "C202").value, QStringLiteral("#VALUE!"));
+    const qsizetype groups = sheet.sheetXml.count("<f t=\"shared\" ref=");
+    EXPECT_GE(groups, 4);
+    EXPECT_LE(groups, 20);
+    EXPECT_GE(sheet.sheetXml.count("<f t=\"shared\" si="), kRows - 30);
+}
+
 // Rows that follow one another go unnumbered, as readers count them; a row after rows
 // left empty (no cell written, so no row either) carries its number, or a reader that
 // counts would put it, and every row after it, too high.

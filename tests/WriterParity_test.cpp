@@ -34,7 +34,14 @@ struct TestCell {
     double number = 0;
     std::string result; // TextFormula
     int format = 0;     // 0, or 1 + an index into TestSheet::formats
+    int sharedTo = -1;  // formulas: the last row of the run shared down from here, if any
 };
+
+// A formula cell that starts a run of the same formula down its column, to lastRow.
+TestCell SharedDown(TestCell first, int lastRow) {
+    first.sharedTo = lastRow;
+    return first;
+}
 
 TestCell Text(int row, int column, std::string text, int format = 0) {
     return {TestCell::Text, row, column, std::move(text), 0, {}, format};
@@ -116,6 +123,8 @@ void WriteOurs(const TestSheet& sheetCase, const QString& path) {
             formats.push_back(workbook.addColorFormat(fill, font));
         XlsxSheet& sheet = workbook.sheet();
         for (const TestCell& cell : sheetCase.cells) {
+            if (cell.sharedTo > cell.row)
+                sheet.shareFormulaDown(cell.row, cell.column, cell.sharedTo);
             switch (cell.kind) {
             case TestCell::Text:
                 sheet.writeText(cell.row, cell.column, cell.text, formats[size_t(cell.format)]);
@@ -298,6 +307,27 @@ std::vector<TestSheet> Sheets() {
                        Formula(3, 2, "=A{r}&\"<x>\"", std::string("a&b<c><x>"))};
     textTerms.frozenRows = 1;
     sheets.push_back(textTerms);
+
+    // Runs of formulas kept as shared ones by ours, written whole by the library: a run
+    // of rows 2 to 5, a row of its own, a run of text results; an absolute reference
+    // stays put down a run.
+    TestSheet shared{"formulas shared down a column", 4};
+    shared.cells = {Text(0, 0, "A"), Text(0, 1, "B"), Text(0, 2, "C"), Text(0, 3, "D")};
+    for (int row = 1; row <= 7; ++row) {
+        shared.cells.push_back(Number(row, 0, row));
+        shared.cells.push_back(Number(row, 1, 2 * row));
+        TestCell sum =
+            row >= 6 ? Formula(row, 2, "A{r}&B{r}", std::to_string(row) + std::to_string(2 * row))
+                     : Formula(row, 2, "A{r}+B{r}", 3 * row);
+        if (row == 1)
+            sum = SharedDown(sum, 4);
+        else if (row == 6)
+            sum = SharedDown(sum, 7);
+        shared.cells.push_back(sum);
+        TestCell product = Formula(row, 3, "$A$2*B{r}", 2 * row);
+        shared.cells.push_back(row == 1 ? SharedDown(product, 7) : product);
+    }
+    sheets.push_back(shared);
     return sheets;
 }
 

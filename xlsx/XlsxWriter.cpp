@@ -89,6 +89,11 @@ QString CellText(int row, int column) {
                     .arg(CellText(row, column), reason));
 }
 
+// Why a cell cannot go in a column: past the sheet's, or before one of its row already written.
+QString ColumnOutOfOrder() {
+    return QStringLiteral("la columna no va en orden");
+}
+
 bool IsHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
@@ -320,6 +325,7 @@ XlsxSheet::XlsxSheet(ZipWriter& zip, int columnCount)
         throw Error(QStringLiteral("No se ha podido crear la hoja del libro de Excel: %1 columnas")
                         .arg(columnCount));
     fCellStarts.resize(size_t(columnCount));
+    fSharedFormulas.resize(size_t(columnCount));
     for (int column = 0; column < columnCount; ++column)
         fCellStarts[size_t(column)].assign("<c r=\"" + ColumnLetters(column + 1));
     // The head (dimension, pane, widths) is known only at the end but comes
@@ -379,7 +385,7 @@ XlsxSheet::CellMarkup XlsxSheet::startCell(int row, int column, XlsxFormat forma
     if (row != fRow)
         startRow(row);
     if (column <= fLastColumnInRow || column >= fColumnCount)
-        FailCell(row, column, QStringLiteral("la columna no va en orden"));
+        FailCell(row, column, ColumnOutOfOrder());
     fLastColumnInRow = column;
     if (fFirstColumn < 0 || column < fFirstColumn)
         fFirstColumn = column;
@@ -464,10 +470,23 @@ XlsxSheet::CellMarkup XlsxSheet::startFormula(int row, int column, const RowForm
                                               std::string_view type, size_t resultBytes) {
     if (formula.empty())
         FailCell(row, column, QStringLiteral("la fórmula está vacía"));
+    if (column < 0 || column >= fColumnCount)
+        FailCell(row, column, ColumnOutOfOrder());
+    SharedFormula& shared = fSharedFormulas[size_t(column)];
+    if (shared.started && row > shared.firstRow && row <= shared.lastRow) {
+        CellMarkup cell = startCell(row, column, {}, type, shared.others.size() + resultBytes);
+        cell.put(shared.others);
+        cell.put("<v>");
+        return cell;
+    }
+    const bool first = row == shared.firstRow;
+    shared.started = first;
+    const std::string_view start = first ? std::string_view(shared.first) : "><f>";
     const size_t rowNumbers = formula.fPieces.size() - 1;
-    CellMarkup cell = startCell(
-        row, column, {}, type, formula.fBytes + rowNumbers * sizeof fRowDigits.bytes + resultBytes);
-    cell.put("><f>");
+    CellMarkup cell = startCell(row, column, {}, type,
+                                start.size() + formula.fBytes +
+                                    rowNumbers * sizeof fRowDigits.bytes + resultBytes);
+    cell.put(start);
     cell.put(formula.fPieces.front());
     for (size_t i = 1; i < formula.fPieces.size(); ++i) {
         cell.putRowNumber(fRowDigits);
@@ -495,6 +514,19 @@ void XlsxSheet::writeFormula(int row, int column, const RowFormula& formula,
     cell.put(fText);
     cell.put("</v></c>");
     endCell(cell);
+}
+
+void XlsxSheet::shareFormulaDown(int row, int column, int lastRow) {
+    if (column < 0 || column >= fColumnCount || row < 0 || lastRow <= row || lastRow >= kMaxRows)
+        FailCell(row, column, QStringLiteral("el grupo de fórmulas no cabe en la hoja"));
+    SharedFormula& shared = fSharedFormulas[size_t(column)];
+    const std::string group = std::to_string(fSharedGroups++);
+    shared.firstRow = row;
+    shared.lastRow = lastRow;
+    shared.started = false;
+    shared.first = "><f t=\"shared\" ref=\"" + CellReference(row, column) + ':' +
+                   CellReference(lastRow, column) + "\" si=\"" + group + "\">";
+    shared.others = "><f t=\"shared\" si=\"" + group + "\"/>";
 }
 
 void XlsxSheet::setColumnWidth(int column, double width) {

@@ -77,6 +77,12 @@ public:
     void writeFormula(int row, int column, const RowFormula& formula, double result,
                       int decimals = -1);
     void writeFormula(int row, int column, const RowFormula& formula, std::string_view result);
+    // A formula filled down a column, kept as Excel keeps it (a shared formula): the
+    // formula written next in row of column is also that of each row below it to
+    // lastRow, whose cells must follow in that column, one per row, each written with
+    // that same formula. The first cell carries the formula and the range, the others
+    // only the group's number: far less for the sheet to hold and to compress.
+    void shareFormulaDown(int row, int column, int lastRow);
     // Width in Excel's character units; may be called after the last row.
     void setColumnWidth(int column, double width);
     // The most characters of a number written in column without a format, a formula's
@@ -142,6 +148,18 @@ private:
     std::vector<int> fNumberChars; // widestPlainNumber's, per column
     std::string fText;             // writeText's stored form, reused from call to call
     int fFrozenRows = 0;
+    // Per column, the formula shared down it last (shareFormulaDown): the rows it covers,
+    // whether its first cell was written, and the markup of that cell's formula and of the
+    // others'.
+    struct SharedFormula {
+        int firstRow = -1;
+        int lastRow = -1;
+        bool started = false;
+        std::string first;
+        std::string others;
+    };
+    std::vector<SharedFormula> fSharedFormulas;
+    int fSharedGroups = 0;
 };
 
 // A new .xlsx workbook with one worksheet, written into an open, empty file as the

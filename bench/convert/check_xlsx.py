@@ -10,10 +10,10 @@ first sheet it prints rows, cells, numbers, texts and formulas. With --same it a
 compares the sheetData of the two sheets byte for byte (both written by
 libxlsxwriter, the same cells give the same bytes) and exits 1 when they differ,
 naming the first row that does. With --cells the two sheets may be written by
-different writers: it compares them cell by cell (reference, type, formula,
-value; numbers as numbers, so that 0.3 and 0.30000000000000004 written by two
-number formats agree within 1e-15), and also opens A with openpyxl, when it is
-installed, reading its first rows.
+different writers: it compares them cell by cell (reference, type, formula (a
+shared one as its own cell reads it), value; numbers as numbers, so that 0.3 and
+0.30000000000000004 written by two number formats agree within 1e-15), and also
+opens A with openpyxl, when it is installed, reading its first rows.
 """
 
 import hashlib
@@ -110,14 +110,53 @@ def first_difference(a, b):
 
 CELL_PARTS = re.compile(
     rb'<c r="([A-Z]+[0-9]+)"(?: s="([0-9]+)")?(?: t="([a-zA-Z]+)")?(?:/>|>(.*?)</c>)', re.S)
-INNER = re.compile(rb"<f>(.*?)</f>|<v>(.*?)</v>|<t[^>]*>(.*?)</t>", re.S)
+# A formula plain, or one of a shared group: its first cell (with the range) or another.
+INNER = re.compile(
+    rb'<f(?: t="shared")?( ref="[^"]*")?(?: si="([0-9]+)")?(?:/>|>(.*?)</f>)'
+    rb"|<v>(.*?)</v>|<t[^>]*>(.*?)</t>", re.S)
+REFERENCE = re.compile(rb"(?<![A-Za-z0-9_$.])(\$?)([A-Z]{1,3})(\$?)([0-9]+)(?![0-9(A-Za-z_])")
+PLACE = re.compile(rb"([A-Z]+)([0-9]+)")
 
 
-def cells_of(fragment):
+def place(ref):
+    """A cell reference as its column and row numbers."""
+    letters, row = PLACE.fullmatch(ref).groups()
+    column = 0
+    for letter in letters:
+        column = column * 26 + letter - ord("A") + 1
+    return column, int(row)
+
+
+def letters(column):
+    name = b""
+    while column > 0:
+        column, rest = divmod(column - 1, 26)
+        name = bytes([ord("A") + rest]) + name
+    return name
+
+
+def moved(formula, columns, rows):
+    """A shared group's formula as a cell so far from its first cell reads it."""
+    def move(match):
+        column, row = place(match[2] + match[4])
+        column += 0 if match[1] else columns
+        row += 0 if match[3] else rows
+        return match[1] + letters(column) + match[3] + str(row).encode()
+    return REFERENCE.sub(move, formula)
+
+
+def cells_of(fragment, groups):
+    """groups: each shared formula group's first cell and formula, kept from row to row."""
     cells = []
     for ref, style, kind, inner in CELL_PARTS.findall(fragment):
         formula = value = b""
-        for f, v, t in INNER.findall(inner or b""):
+        for first, group, f, v, t in INNER.findall(inner or b""):
+            if group and first:
+                groups[group] = (ref, f)
+            elif group:
+                (column, row), (start, text) = place(ref), groups[group]
+                first_column, first_row = place(start)
+                f = moved(text, column - first_column, row - first_row)
             formula += f
             value += v + t
         cells.append((ref, style, kind or b"n", formula, value))
@@ -138,10 +177,15 @@ def same_value(kind, left, right):
 
 def compare_cells(a, b):
     """The first row whose cells differ, or None."""
+    groups_a, groups_b = {}, {}
     for number, (left, right) in enumerate(zip(_rows(a), _rows(b))):
         if left == right:
+            # Alike, but a shared group that starts here is read by rows further on.
+            if b' ref="' in left:
+                cells_of(left, groups_a)
+                cells_of(right, groups_b)
             continue
-        lc, rc = cells_of(left), cells_of(right)
+        lc, rc = cells_of(left, groups_a), cells_of(right, groups_b)
         if len(lc) != len(rc) or any(
                 l[:4] != r[:4] or not same_value(l[2], l[4], r[4]) for l, r in zip(lc, rc)):
             return number, left[:300], right[:300]

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <map>
 #include <memory>
 #include <minizip/unzip.h>
 #include <stdexcept>
@@ -117,7 +118,100 @@ std::vector<XlsxStyle> ReadStyles(const QByteArray& data) {
     return styles;
 }
 
-void ReadCell(QXmlStreamReader& xml, XlsxContent& content) {
+// A cell reference ("BC12") as its 1-based column and row; false when it is none.
+bool SplitReference(const QString& reference, int& column, int& row) {
+    static const QRegularExpression shape(QStringLiteral("^([A-Z]{1,3})([0-9]+)$"));
+    const auto match = shape.match(reference);
+    if (!match.hasMatch())
+        return false;
+    column = 0;
+    for (const QChar letter : match.captured(1))
+        column = column * 26 + (letter.unicode() - 'A' + 1);
+    row = match.captured(2).toInt();
+    return true;
+}
+
+QString ColumnName(int column) {
+    QString letters;
+    for (; column > 0; column = (column - 1) / 26)
+        letters.prepend(QChar(char16_t('A' + (column - 1) % 26)));
+    return letters;
+}
+
+// The first cell of a group of shared formulas: where it is, its formula and the range
+// the group covers.
+struct SharedFormulaGroup {
+    int column = 0;
+    int row = 0;
+    QString formula;
+    int lastColumn = 0;
+    int lastRow = 0;
+    QString range;
+    qint64 cells = 1; // that read so far, the first included
+};
+
+// A group's formula as a cell the rows and columns given away from its first cell reads
+// it, as Excel does: references without "$" move by as much.
+QString MovedFormula(const QString& formula, int rows, int columns) {
+    static const QRegularExpression reference(
+        QStringLiteral("(?<![A-Za-z0-9_$.])(\\$?)([A-Z]{1,3})(\\$?)([0-9]+)(?![0-9(A-Za-z_])"));
+    QString moved;
+    qsizetype last = 0;
+    for (auto it = reference.globalMatch(formula); it.hasNext();) {
+        const auto match = it.next();
+        int column = 0;
+        int row = 0;
+        SplitReference(match.captured(2) + match.captured(4), column, row);
+        if (match.captured(1).isEmpty())
+            column += columns;
+        if (match.captured(3).isEmpty())
+            row += rows;
+        moved += formula.mid(last, match.capturedStart() - last);
+        moved += match.captured(1) + ColumnName(column) + match.captured(3) + QString::number(row);
+        last = match.capturedEnd();
+    }
+    return moved + formula.mid(last);
+}
+
+// The formula of the <f> element the reader is at, a shared one's worked out from its
+// group's first cell; reads up to the element's end.
+QString ReadFormula(QXmlStreamReader& xml, const QString& reference,
+                    std::map<QString, SharedFormulaGroup>& groups) {
+    const auto attributes = xml.attributes();
+    const bool shared = attributes.value(QLatin1String("t")) == QLatin1String("shared");
+    const QString group = attributes.value(QLatin1String("si")).toString();
+    const QString range = attributes.value(QLatin1String("ref")).toString();
+    const QString text = xml.readElementText();
+    if (!shared)
+        return text;
+    int column = 0;
+    int row = 0;
+    if (!SplitReference(reference, column, row))
+        Fail(QStringLiteral("shared formula in a cell without its reference"));
+    if (!range.isEmpty()) {
+        SharedFormulaGroup first{column, row, text, 0, 0, range};
+        const QStringList ends = range.split(u':');
+        if (ends.size() != 2 || !SplitReference(ends[1], first.lastColumn, first.lastRow) ||
+            ends[0] != reference)
+            Fail(QStringLiteral("shared formula range %1 does not start at %2")
+                     .arg(range, reference));
+        groups[group] = first;
+        return text;
+    }
+    const auto found = groups.find(group);
+    if (found == groups.end())
+        Fail(QStringLiteral("shared formula %1 in %2 before its group's first cell")
+                 .arg(group, reference));
+    SharedFormulaGroup& first = found->second;
+    if (column < first.column || column > first.lastColumn || row < first.row ||
+        row > first.lastRow)
+        Fail(QStringLiteral("%1 lies outside its shared formula's range").arg(reference));
+    ++first.cells;
+    return MovedFormula(first.formula, row - first.row, column - first.column);
+}
+
+void ReadCell(QXmlStreamReader& xml, XlsxContent& content,
+              std::map<QString, SharedFormulaGroup>& sharedFormulas) {
     XlsxCell cell;
     const auto attributes = xml.attributes();
     cell.reference = attributes.value(QLatin1String("r")).toString();
@@ -129,7 +223,7 @@ void ReadCell(QXmlStreamReader& xml, XlsxContent& content) {
         if (xml.name() == QLatin1String("v"))
             cell.value = xml.readElementText();
         else if (xml.name() == QLatin1String("f"))
-            cell.formula = xml.readElementText();
+            cell.formula = ReadFormula(xml, cell.reference, sharedFormulas);
         else if (xml.name() == QLatin1String("is"))
             cell.value = ReadStringItem(xml);
         else
@@ -148,6 +242,7 @@ void ReadCell(QXmlStreamReader& xml, XlsxContent& content) {
 
 void ReadSheet(const QByteArray& data, XlsxContent& content) {
     QXmlStreamReader xml(data);
+    std::map<QString, SharedFormulaGroup> sharedFormulas;
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement())
@@ -155,7 +250,7 @@ void ReadSheet(const QByteArray& data, XlsxContent& content) {
         const auto name = xml.name();
         const auto attributes = xml.attributes();
         if (name == QLatin1String("c")) {
-            ReadCell(xml, content);
+            ReadCell(xml, content, sharedFormulas);
         } else if (name == QLatin1String("col")) {
             const int first = attributes.value(QLatin1String("min")).toInt();
             const int last = attributes.value(QLatin1String("max")).toInt();
@@ -174,6 +269,12 @@ void ReadSheet(const QByteArray& data, XlsxContent& content) {
     }
     if (xml.hasError())
         Fail(QStringLiteral("sheet1.xml: %1").arg(xml.errorString()));
+    // Our writer's groups cover exactly their cells, as Excel's own do.
+    for (const auto& [group, first] : sharedFormulas)
+        if (first.cells !=
+            qint64(first.lastRow - first.row + 1) * (first.lastColumn - first.column + 1))
+            Fail(QStringLiteral("shared formula range %1 holds cells outside its group")
+                     .arg(first.range));
 }
 
 struct ZipCloser {

@@ -14,7 +14,7 @@ struct XlsxCell {
     QString type;      // n (also when the file leaves it out), s, inlineStr, str, e, b
     QString value;     // <v>, or the text of a string cell (shared string resolved,
                        // _xHHHH_ escapes decoded as Excel decodes them)
-    QString formula;   // <f>, without "="
+    QString formula;   // <f>, without "=" (a shared one as its own cell reads it)
     int style = 0;     // index into cellXfs
 };
 
