@@ -14,34 +14,40 @@ constexpr int kBatchesInFlight = 4;
 
 } // namespace
 
-void CellBatch::addCell(Kind kind, int row, int column, std::uint64_t number, std::int8_t decimals,
-                        bool negative, xlsx::XlsxFormat format, const xlsx::RowFormula* formula,
-                        std::string_view text) {
-    const auto offset = std::uint32_t(fTexts.size());
-    if (!text.empty()) // most cells are numbers, with none
-        fTexts.append(text);
-    fCells.push_back({kind, decimals, negative, row, column, format, number, formula, offset,
-                      std::uint32_t(text.size())});
+CellBatch::Cell& CellBatch::newCell(Kind kind, int row, int column) {
+    // Field by field into the batch: a cell put together elsewhere (on the stack) and
+    // copied in whole is read back wider than its fields were stored, which stalls.
+    Cell& cell = fCells.emplace_back();
+    cell.kind = kind;
+    cell.row = row;
+    cell.column = column;
+    return cell;
 }
 
 void CellBatch::addNumber(int row, int column, double value, xlsx::XlsxFormat format,
                           int decimals) {
-    addCell(Kind::Number, row, column, std::bit_cast<std::uint64_t>(value), std::int8_t(decimals),
-            false, format);
+    Cell& cell = newCell(Kind::Number, row, column);
+    cell.decimals = std::int8_t(decimals);
+    cell.format = format;
+    cell.number = std::bit_cast<std::uint64_t>(value);
 }
 
 void CellBatch::addNumber(int row, int column, const xlsx::DecimalNumber& number,
                           xlsx::XlsxFormat format) {
-    addCell(Kind::Decimal, row, column, number.digits, std::int8_t(number.decimals),
-            number.negative, format);
+    Cell& cell = newCell(Kind::Decimal, row, column);
+    cell.decimals = std::int8_t(number.decimals);
+    cell.negative = number.negative;
+    cell.format = format;
+    cell.number = number.digits;
 }
 
 bool CellBatch::addText(int row, int column, std::string_view utf8) {
     const auto offset = std::uint32_t(fTexts.size());
     const bool cut =
         xlsx::XlsxSheet::AppendStoredText(utf8, fTexts, row, column, xlsx::TextOrigin::KnownUtf8);
-    const auto length = std::uint32_t(fTexts.size() - offset);
-    fCells.push_back({Kind::Text, -1, false, row, column, {}, 0, nullptr, offset, length});
+    Cell& cell = newCell(Kind::Text, row, column);
+    cell.text = offset;
+    cell.textLength = std::uint32_t(fTexts.size() - offset);
     return cut;
 }
 
@@ -56,14 +62,21 @@ void CellBatch::addFormula(int row, int column, const xlsx::RowFormula& formula,
     } else {
         run = {&formula, fCells.size(), row};
     }
-    addCell(Kind::NumberFormula, row, column, std::bit_cast<std::uint64_t>(result),
-            std::int8_t(decimals), false, {}, &formula);
-    fCells.back().runEnd = std::uint32_t(row);
+    Cell& cell = newCell(Kind::NumberFormula, row, column);
+    cell.decimals = std::int8_t(decimals);
+    cell.number = std::bit_cast<std::uint64_t>(result);
+    cell.formula = &formula;
+    cell.runEnd = std::uint32_t(row);
 }
 
 void CellBatch::addFormula(int row, int column, const xlsx::RowFormula& formula,
                            std::string_view result) {
-    addCell(Kind::TextFormula, row, column, 0, -1, false, {}, &formula, result);
+    const auto offset = std::uint32_t(fTexts.size());
+    fTexts.append(result);
+    Cell& cell = newCell(Kind::TextFormula, row, column);
+    cell.formula = &formula;
+    cell.text = offset;
+    cell.textLength = std::uint32_t(result.size());
 }
 
 bool CellBatch::full() const {

@@ -65,9 +65,8 @@ private:
         size_t firstCell = 0;
         int lastRow = -1;
     };
-    void addCell(Kind kind, int row, int column, std::uint64_t number, std::int8_t decimals = -1,
-                 bool negative = false, xlsx::XlsxFormat format = {},
-                 const xlsx::RowFormula* formula = nullptr, std::string_view text = {});
+    // A new cell at the batch's end, its other fields empty.
+    Cell& newCell(Kind kind, int row, int column);
     std::string_view textAt(std::uint32_t offset, std::uint32_t length) const {
         return std::string_view(fTexts).substr(offset, length);
     }
