@@ -14,33 +14,6 @@ constexpr int kBatchesInFlight = 4;
 
 } // namespace
 
-CellBatch::Cell& CellBatch::newCell(Kind kind, int row, int column) {
-    // Field by field into the batch: a cell put together elsewhere (on the stack) and
-    // copied in whole is read back wider than its fields were stored, which stalls.
-    Cell& cell = fCells.emplace_back();
-    cell.kind = kind;
-    cell.row = row;
-    cell.column = column;
-    return cell;
-}
-
-void CellBatch::addNumber(int row, int column, double value, xlsx::XlsxFormat format,
-                          int decimals) {
-    Cell& cell = newCell(Kind::Number, row, column);
-    cell.decimals = std::int8_t(decimals);
-    cell.format = format;
-    cell.number = std::bit_cast<std::uint64_t>(value);
-}
-
-void CellBatch::addNumber(int row, int column, const xlsx::DecimalNumber& number,
-                          xlsx::XlsxFormat format) {
-    Cell& cell = newCell(Kind::Decimal, row, column);
-    cell.decimals = std::int8_t(number.decimals);
-    cell.negative = number.negative;
-    cell.format = format;
-    cell.number = number.digits;
-}
-
 bool CellBatch::addText(int row, int column, std::string_view utf8) {
     const auto offset = std::uint32_t(fTexts.size());
     const bool cut =
@@ -49,24 +22,6 @@ bool CellBatch::addText(int row, int column, std::string_view utf8) {
     cell.text = offset;
     cell.textLength = std::uint32_t(fTexts.size() - offset);
     return cut;
-}
-
-void CellBatch::addFormula(int row, int column, const xlsx::RowFormula& formula, double result,
-                           int decimals) {
-    if (size_t(column) >= fRuns.size())
-        fRuns.resize(size_t(column) + 1);
-    FormulaRun& run = fRuns[size_t(column)];
-    if (run.formula == &formula && run.lastRow == row - 1) {
-        run.lastRow = row;
-        fCells[run.firstCell].runEnd = std::uint32_t(row);
-    } else {
-        run = {&formula, fCells.size(), row};
-    }
-    Cell& cell = newCell(Kind::NumberFormula, row, column);
-    cell.decimals = std::int8_t(decimals);
-    cell.number = std::bit_cast<std::uint64_t>(result);
-    cell.formula = &formula;
-    cell.runEnd = std::uint32_t(row);
 }
 
 void CellBatch::addFormula(int row, int column, const xlsx::RowFormula& formula,

@@ -3,6 +3,7 @@
 #include "threads/BatchHandOff.h"
 #include "xlsx/XlsxWriter.h"
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -75,6 +76,53 @@ private:
     std::string fTexts;
     std::vector<FormulaRun> fRuns;
 };
+
+// The cells most rows are made of, inline where the rows are typed: a call per cell, with
+// its registers saved and restored, cost more than the stores it makes.
+inline CellBatch::Cell& CellBatch::newCell(Kind kind, int row, int column) {
+    // Field by field into the batch: a cell put together elsewhere (on the stack) and
+    // copied in whole is read back wider than its fields were stored, which stalls.
+    Cell& cell = fCells.emplace_back();
+    cell.kind = kind;
+    cell.row = row;
+    cell.column = column;
+    return cell;
+}
+
+inline void CellBatch::addNumber(int row, int column, double value, xlsx::XlsxFormat format,
+                                 int decimals) {
+    Cell& cell = newCell(Kind::Number, row, column);
+    cell.decimals = std::int8_t(decimals);
+    cell.format = format;
+    cell.number = std::bit_cast<std::uint64_t>(value);
+}
+
+inline void CellBatch::addNumber(int row, int column, const xlsx::DecimalNumber& number,
+                                 xlsx::XlsxFormat format) {
+    Cell& cell = newCell(Kind::Decimal, row, column);
+    cell.decimals = std::int8_t(number.decimals);
+    cell.negative = number.negative;
+    cell.format = format;
+    cell.number = number.digits;
+}
+
+inline void CellBatch::addFormula(int row, int column, const xlsx::RowFormula& formula,
+                                  double result, int decimals) {
+    if (size_t(column) >= fRuns.size())
+        fRuns.resize(size_t(column) + 1);
+    FormulaRun& run = fRuns[size_t(column)];
+    if (run.formula == &formula && run.lastRow == row - 1) {
+        run.lastRow = row;
+        fCells[run.firstCell].runEnd = std::uint32_t(row);
+    } else {
+        run = {&formula, fCells.size(), row};
+    }
+    Cell& cell = newCell(Kind::NumberFormula, row, column);
+    cell.decimals = std::int8_t(decimals);
+    cell.number = std::bit_cast<std::uint64_t>(result);
+    cell.formula = &formula;
+    cell.runEnd = std::uint32_t(row);
+}
 
 // Writes the sheet's cells on a thread of its own while the caller reads, types
 // and prepares the next rows: the sheet's XML is formatted there, and deflated on
