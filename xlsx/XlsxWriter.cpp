@@ -406,7 +406,8 @@ XlsxSheet::CellMarkup XlsxSheet::startCell(int row, int column, XlsxFormat forma
     return cell;
 }
 
-void XlsxSheet::endCell(const CellMarkup& cell) {
+// Inline in every writer of a cell: a call per cell cost more than its two steps.
+[[gnu::always_inline]] inline void XlsxSheet::endCell(const CellMarkup& cell) {
     fDeflate->advance(cell.end());
     fDeflate->handOverIfFull();
 }
