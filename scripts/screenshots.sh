@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Starts the real Tabulix under a virtual display, with a sample CSV and remembered
 # choices, and saves screenshots of the splash, its three pages, the input dialog, the
-# about box and the progress window during a long generation: once with the DejaVu fonts
-# (FOLDER/dejavu) and once with the Liberation fonts (FOLDER/liberation), the fixed font
-# sets of the tests (tests/fonts), so that a text cut or run out of its window shows.
+# about box, a large file's first rows while the rest load and the progress window during
+# a long generation: once with the DejaVu fonts (FOLDER/dejavu) and once with the
+# Liberation fonts (FOLDER/liberation), the fixed font sets of the tests (tests/fonts), so
+# that a text cut or run out of its window shows.
 #
 #   bash scripts/screenshots.sh [FOLDER]     (default: screenshots/ in the repository)
 set -euo pipefail
@@ -94,7 +95,8 @@ while xdotool search --onlyvisible --name '^Tabulix' >/dev/null 2>&1; do sleep 0
 launch large
 main_window
 click $TAB_DATOS
-progress_shot 5-cargando-datos
+# The file's first rows show at once, the bar under them while the rest load (a second or so).
+shot 5-cargando-datos 0.1
 sleep 8
 # "Generar Excel", bottom right: the progress window shows while the workbook is written.
 click $((WIDTH - 200)) $((HEIGHT - 32))
