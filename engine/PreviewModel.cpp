@@ -25,12 +25,12 @@ void PreviewModel::setSource(const DataTable* table, const RowOrder* order) {
 
 void PreviewModel::extendSource(const DataTable* table, const RowOrder* order) {
     const int shown = fRowCount;
+    const int rows = table && table->isOpen() ? ShownRows(*table, order) : 0;
     if (!hasTable() || !table || !table->isOpen() || table->fieldCount() != fColumnCount ||
-        ShownRows(*table, order) < shown) {
+        rows < shown) {
         setSource(table, order);
         return;
     }
-    const int rows = ShownRows(*table, order);
     if (rows > shown)
         beginInsertRows(QModelIndex(), shown, rows - 1);
     fTable = table;

@@ -3,6 +3,7 @@
 // into the same CSV.
 #include "support/LibreOffice.h"
 #include "support/XlsxReader.h"
+#include "xlsx/ColumnLetters.h"
 #include "xlsx/XlsxWriter.h"
 
 #include <QDir>
@@ -393,9 +394,7 @@ TEST_F(WriterParityTest, BothWritersReadBackAlike) {
         for (const TestCell& cell : sheetCase.cells) {
             if (cell.kind != TestCell::Text || cell.text.empty())
                 continue;
-            std::string letters;
-            for (int n = cell.column + 1; n > 0; n = (n - 1) / 26)
-                letters.insert(letters.begin(), char('A' + (n - 1) % 26));
+            const std::string letters = tabulix::xlsx::ColumnLetters(cell.column + 1);
             const test::XlsxCell* read =
                 ours.cell(QString::fromStdString(letters + std::to_string(cell.row + 1)));
             ASSERT_NE(read, nullptr);

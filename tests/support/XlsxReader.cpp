@@ -1,5 +1,7 @@
 #include "support/XlsxReader.h"
 
+#include "xlsx/ColumnLetters.h"
+
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <map>
@@ -131,13 +133,6 @@ bool SplitReference(const QString& reference, int& column, int& row) {
     return true;
 }
 
-QString ColumnName(int column) {
-    QString letters;
-    for (; column > 0; column = (column - 1) / 26)
-        letters.prepend(QChar(char16_t('A' + (column - 1) % 26)));
-    return letters;
-}
-
 // The first cell of a group of shared formulas: where it is, its formula and the range
 // the group covers.
 struct SharedFormulaGroup {
@@ -167,7 +162,8 @@ QString MovedFormula(const QString& formula, int rows, int columns) {
         if (match.captured(3).isEmpty())
             row += rows;
         moved += formula.mid(last, match.capturedStart() - last);
-        moved += match.captured(1) + ColumnName(column) + match.captured(3) + QString::number(row);
+        moved += match.captured(1) + QString::fromStdString(xlsx::ColumnLetters(column)) +
+                 match.captured(3) + QString::number(row);
         last = match.capturedEnd();
     }
     return moved + formula.mid(last);
